@@ -1,0 +1,22 @@
+#pragma once
+
+namespace kelvane {
+
+struct ClockReading {
+  int year = 1980;
+  int month = 1;   // 1 to 12
+  int day = 1;     // 1 to 31
+  int hour = 0;    // 0 to 23
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+// The local time of day and date; a seam so that tests can fix the clock.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual ClockReading Now() = 0;
+};
+
+}  // namespace kelvane

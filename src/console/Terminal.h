@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace kelvane {
+
+// 1-based row and column.
+struct ScreenPosition {
+  int row = 1;
+  int column = 1;
+  bool operator==(const ScreenPosition&) const = default;
+};
+
+struct ScreenSize {
+  int columns = 80;
+  int rows = 25;
+  bool operator==(const ScreenSize&) const = default;
+};
+
+// One cell of the display: a code page 437 byte and a PC attribute byte
+// (bit 7 blink, bits 6-4 background, bits 3-0 foreground).
+struct Cell {
+  std::uint8_t glyph = ' ';
+  std::uint8_t attribute = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+enum class CursorShape { kHidden, kNormal, kInsert };
+
+// The display as the screen model sees it: cells out, nothing else. The POSIX
+// back end turns these calls into as few control sequences as it can; tests
+// use a recording terminal; with no terminal at all a null terminal draws nothing.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // The size as found now (columns and rows capped at 255); 80 by 25 when
+  // there is no terminal.
+  virtual ScreenSize Size() = 0;
+  // A size change noted since the last call (a resize of the terminal).
+  virtual std::optional<ScreenSize> TakeResize() = 0;
+  // Where the terminal's cursor stands; nullopt when the terminal cannot tell.
+  virtual std::optional<ScreenPosition> QueryCursor() = 0;
+
+  // Rows top to bottom form the text window, the only rows ScrollUp moves.
+  virtual void SetTextWindow(int top, int bottom) = 0;
+  // Writes cells from a position on, all on that row.
+  virtual void WriteCells(ScreenPosition at, std::span<const Cell> cells) = 0;
+  // Blanks whole rows in an attribute.
+  virtual void ClearRows(int top, int bottom, std::uint8_t attribute) = 0;
+  // Moves rows top+1..bottom up by one row; row bottom becomes blanks.
+  virtual void ScrollUp(int top, int bottom, std::uint8_t attribute) = 0;
+  // Where the display's cursor stands and how it looks. Writing cells does not
+  // move it: after a flush the terminal's cursor is where this last put it.
+  virtual void SetCursor(ScreenPosition at, CursorShape shape) = 0;
+  virtual void Bell() = 0;
+  // Sends what is buffered. Called before the program waits and before it ends.
+  virtual void Flush() = 0;
+
+  // Around a command: gives the terminal its own settings with the cursor shown
+  // at the display cursor in the normal shape, and takes it back afterwards,
+  // returning where the command left the cursor (nullopt when unknown).
+  virtual void HandOver() = 0;
+  virtual std::optional<ScreenPosition> TakeBack() = 0;
+  // At the end: settings, scrolling region, autowrap, colours and the default
+  // cursor shape as they were before the program took the terminal.
+  virtual void Release() = 0;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,100 @@
+#include "console/posix/Signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "console/Termination.h"
+
+namespace kelvane {
+namespace {
+
+std::atomic<int> terminationSignal{0};
+std::atomic<bool> breakRequested{false};
+std::atomic<bool> resizeRequested{false};
+int wakePipe[2] = {-1, -1};
+
+void WakeUp() {
+  const int savedErrno = errno;
+  const char byte = 1;
+  // A full pipe already wakes the reader; losing this byte loses nothing.
+  [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+void OnTermination(int signalNumber) {
+  int expected = 0;
+  terminationSignal.compare_exchange_strong(expected, signalNumber);
+  WakeUp();
+}
+
+void OnBreak(int) {
+  breakRequested.store(true);
+  WakeUp();
+}
+
+void OnResize(int) {
+  resizeRequested.store(true);
+  WakeUp();
+}
+
+void Handle(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void OpenWakePipe() {
+  if (wakePipe[0] >= 0) return;
+  if (pipe(wakePipe) != 0) return;
+  for (int fd : wakePipe) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  OpenWakePipe();
+  Handle(SIGTERM, OnTermination);
+  Handle(SIGHUP, OnTermination);
+  Handle(SIGINT, OnBreak);
+  Handle(SIGWINCH, OnResize);
+  Handle(SIGPIPE, SIG_IGN);
+}
+
+int SignalWakeFd() {
+  OpenWakePipe();
+  return wakePipe[0];
+}
+
+void DrainSignalWakeFd() {
+  char bytes[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+int PendingTerminationSignal() { return terminationSignal.load(); }
+
+void ThrowIfTerminationPending() {
+  if (const int signalNumber = terminationSignal.load(); signalNumber != 0) {
+    throw TerminationRequested{signalNumber};
+  }
+}
+
+void NoteTermination(int signalNumber) {
+  int expected = 0;
+  terminationSignal.compare_exchange_strong(expected, signalNumber);
+}
+
+bool TakeBreakRequest() { return breakRequested.exchange(false); }
+
+bool TakeResizeRequest() { return resizeRequested.exchange(false); }
+
+}  // namespace kelvane

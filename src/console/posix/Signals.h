@@ -1,0 +1,30 @@
+#pragma once
+
+namespace kelvane {
+
+// The asynchronous signals the program acts on. Their handlers only set flags
+// and write a byte to a self-pipe; the program's own flow does the work.
+//   SIGTERM, SIGHUP: end through the close-down (TerminationRequested).
+//   SIGINT: the break key, acted on at the next reply.
+//   SIGWINCH: the terminal's size changed.
+// SIGPIPE is ignored, so a vanished reader shows up as a failed write.
+void InstallSignalHandlers();
+
+// Readable whenever a signal arrived since the last DrainSignalWakeFd; waits
+// poll it beside their own descriptor so a signal ends the wait at once.
+int SignalWakeFd();
+void DrainSignalWakeFd();
+
+// SIGTERM or SIGHUP when one arrived, else 0. Stays set once set.
+int PendingTerminationSignal();
+// Throws TerminationRequested when a termination signal is pending.
+void ThrowIfTerminationPending();
+// Notes a termination that the program found itself (the terminal went away).
+void NoteTermination(int signalNumber);
+
+// Reads and clears the break request of SIGINT.
+bool TakeBreakRequest();
+// Reads and clears the resize note of SIGWINCH.
+bool TakeResizeRequest();
+
+}  // namespace kelvane

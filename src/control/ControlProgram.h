@@ -1,0 +1,13 @@
+#pragma once
+
+#include "console/ConsoleServices.h"
+#include "datafiles/FileChannels.h"
+
+namespace kelvane {
+
+// The control program from its start-up sequence to its end. Returns the exit
+// status of a normal end: 0 after "Q", 1 when the first settings line is
+// neither YES nor NO. Every other end leaves it as an exception.
+int RunControlProgram(ConsoleServices& console, FileChannels& files);
+
+}  // namespace kelvane

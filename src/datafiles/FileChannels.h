@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+struct FileChannel;
+
+// The sequential-file layer: files opened under channel numbers 1 to 255, each
+// with its own 512-byte buffer on a POSIX file descriptor. Every failure raises
+// KelvaneError with the error number of the file layer; nothing is returned.
+class FileChannels {
+ public:
+  FileChannels();
+  ~FileChannels();
+  FileChannels(const FileChannels&) = delete;
+  FileChannels& operator=(const FileChannels&) = delete;
+
+  // recordLength -1 is the default (a 512-byte buffer).
+  void OpenFile(std::string_view mode, int channelNumber, std::string_view name,
+                int recordLength = -1);
+  // -1 when the channel is at the end of its data, 0 otherwise.
+  int AtEndOfFile(int channelNumber);
+
+  // A read statement: SelectInput, one read, EndInput.
+  void SelectInput(int channelNumber);
+  void ReadTextField(std::string& target);
+  void ReadNumberField(float& target);
+  void EndInput();
+
+  // A write statement: SelectOutput, then WriteNumberLine, which ends it.
+  void SelectOutput(int channelNumber);
+  void WriteNumberLine(float value);
+
+  // An empty list closes every open channel.
+  void CloseChannels(std::initializer_list<int> channelNumbers = {});
+  // Closes every channel, then has the system write its buffers to disk.
+  void ResetFiles();
+  // Deletes the files that match a name; wildcards * and ? in the last component.
+  void DeleteFiles(std::string_view name);
+
+ private:
+  std::array<std::unique_ptr<FileChannel>, 256> channels;
+  FileChannel* current = nullptr;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kelvane::testing {
+
+// A fresh directory under /tmp, removed with everything in it at the end of the
+// test. The constructor makes it the current directory (the program works in
+// the current directory) and the destructor goes back.
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::filesystem::path& Path() const { return path; }
+  // Writes a file in the directory with exactly these bytes.
+  void WriteFile(std::string_view name, std::string_view bytes) const;
+  // The exact bytes of a file in the directory.
+  std::string ReadFile(std::string_view name) const;
+
+ private:
+  std::filesystem::path path;
+  std::filesystem::path previous;
+};
+
+}  // namespace kelvane::testing
