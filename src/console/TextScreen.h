@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,18 +15,33 @@ namespace kelvane {
 // colours, the scrolling text window (every row but the last) and the soft-key
 // line on the last row. It talks to the outside only through the Terminal seam
 // and, when standard output is not the terminal, through standard output.
+//
+// Drawing reaches the terminal as runs of cells: glyphs that land side by side
+// on one row are handed over in one WriteCells call, and a pending run is
+// always handed over before any other call to the terminal, so the terminal
+// sees the calls in the order the model made them.
+//
+// The display's cursor is kept apart from the print position: clearing, line
+// endings, control bytes and every change of the cursor put it at the print
+// position, while glyphs drawn under a hidden cursor leave it where it was.
+// The error report (WriteDirect) starts there.
 class TextScreen {
  public:
   // outputIsConsole: whether standard output is the terminal; when it is not,
   // PutChar writes its bytes to standardOutput instead of drawing them.
   TextScreen(Terminal& terminal, OutputStream& standardOutput, bool outputIsConsole);
 
-  // Takes the display over: size and print position from the terminal. Draws nothing.
+  // Takes the display over: size and print position from the terminal. Draws
+  // nothing; the first drawing operation sets the text window on the terminal
+  // and scrolls it once when the cursor was found on the last row. A terminal
+  // that reports no width or no height is taken as 80 by 25, one of a single
+  // row as 2 rows (the soft-key row then lies beyond its edge).
   void StartScreen();
   void SetSoftKeyLine(bool on);
   void ClearScreen();
   // Each argument optional; error 5 when none is present or any is out of
-  // range, and then nothing changes.
+  // range, and then nothing changes. The border is checked and then has no
+  // effect: a terminal has no border, so Border() stays 0.
   void SetColors(std::optional<std::int16_t> foreground, std::optional<std::int16_t> background,
                  std::optional<std::int16_t> border);
   void PrintText(std::string_view text);
@@ -33,26 +49,48 @@ class TextScreen {
   void PutChar(std::uint8_t byte);
   void NewLine();
   void Beep();
+  // Before a command: everything drawn is sent, the normal cursor is shown at
+  // the print position (at the last column in the pending-wrap state) and the
+  // terminal is handed over.
   void HandOverCursor();
+  // After a command: takes the terminal back; the position the command left
+  // becomes the print position (it may be on the last row), or the print
+  // position stays when the terminal cannot tell; the cursor is hidden. The
+  // model keeps its cells as they were before the command: what the command
+  // drew is on the terminal but not in the model, and the program's later
+  // drawing changes only the cells it writes.
   void TakeBackCursor();
+  // At the end: when the screen was used, the soft-key line goes off, the last
+  // row is blanked in the current attribute and the cursor is shown at the
+  // print position; in every case the terminal is then released.
   void EndScreen();
 
   // The error report's bytes, as the system's own console output writes them:
-  // to standard output when it is redirected, otherwise at the display's cursor
-  // in the colours the cells already have, CR LF moving the print position to
-  // the next row (scrolling on the window's last row).
+  // to standard output unchanged when it is redirected, otherwise at the
+  // display's cursor in the colours the cells already have, CR to column 1, LF
+  // to the next row (scrolling on the window's last row, a position on the last
+  // row counting as that row), the print position following.
   void WriteDirect(std::string_view bytes);
 
   // For the line editor: a byte drawn as its glyph whatever its value, always
   // on the screen even when standard output is redirected.
   void PutGlyph(std::uint8_t byte);
+  // For the line editor: a line ending on the screen even when standard output
+  // is redirected (the second line ending of a reply typed at the terminal).
+  void NewLineOnScreen();
   // Shows the cursor at the print position in a shape, or hides it.
   void ShowCursor(CursorShape shape);
   ScreenPosition PrintPosition() const;
+  // Row 1 to Rows(), column 1 to Columns() + 1 (the pending-wrap state). The
+  // display's cursor goes there too.
   void SetPrintPosition(ScreenPosition position);
-  // Takes a pending terminal resize into the model, if there is one.
+  // Takes a pending terminal resize into the model, if there is one: the grid
+  // keeps what fits, new cells are blanks in the current attribute, the print
+  // position is kept inside, and a used screen is drawn afresh with its text
+  // window set again.
   void ApplyResize();
-  // Sends buffered drawing to the terminal; before every wait.
+  // Sends buffered drawing to the terminal and buffered bytes to standard
+  // output; before every wait.
   void Flush();
 
   int Columns() const { return columns; }
@@ -72,6 +110,28 @@ class TextScreen {
   Cell CellAt(ScreenPosition position) const;
 
  private:
+  // The terminal, with any pending run of cells handed over first.
+  Terminal& Settled();
+  void FlushRun();
+  void CompleteStart();
+  Cell& CellRef(ScreenPosition position);
+  void DrawGlyph(std::uint8_t byte);
+  void WrapIfPending();
+  void StoreGlyph(Cell cell);
+  void LineEnding();
+  void LineFeed();
+  void ScrollWindow();
+  // The control table; false for a byte that is drawn as its glyph instead.
+  bool RunControl(std::uint8_t byte);
+  void OutputByte(std::uint8_t byte);
+  void FollowWithCursor();
+  void WriteRedirected(std::string_view bytes);
+  void Tab();
+  void DrawSoftKeyLine();
+  void PlaceDisplayCursor(CursorShape shape);
+  void RedrawAll();
+  void AppendRedirected(std::uint8_t byte, std::string& out);
+
   Terminal& terminal;
   OutputStream& standardOutput;
   bool outputIsConsole;
@@ -85,7 +145,17 @@ class TextScreen {
   std::uint8_t attribute = 0x07;
   bool softKeysShown = false;
   bool screenUsed = false;
+  // Set by StartScreen when the cursor was found on the last row.
+  bool scrollAtFirstUse = false;
+  // The column counted for redirected standard output.
+  int outputColumn = 1;
+  // Where the display's cursor stands and how it looks, as last set.
+  ScreenPosition displayCursor;
+  CursorShape cursorShape = CursorShape::kHidden;
   std::vector<Cell> cells;
+  // Cells drawn but not yet handed to the terminal: one row, side by side.
+  ScreenPosition runStart;
+  std::vector<Cell> run;
 };
 
 }  // namespace kelvane
