@@ -1,0 +1,92 @@
+#include "console/posix/PosixCommandHost.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kelvane {
+namespace {
+
+std::vector<char*> NullTerminated(const std::vector<std::string>& texts, const std::string* first) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 2);
+  if (first != nullptr) pointers.push_back(const_cast<char*>(first->c_str()));
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The spawn attributes: the program's own ignored signals back at their defaults.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signalNumber : {SIGINT, SIGQUIT, SIGPIPE}) sigaddset(&defaults, signalNumber);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  const posix_spawnattr_t* Get() const { return &attributes; }
+
+ private:
+  posix_spawnattr_t attributes;
+};
+
+void Reap(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// An interactive shell makes its own process group the terminal's foreground
+// group and puts the old one back when it exits; one that died without doing
+// so would leave the program in the background, unable to use its terminal.
+void RegainForeground(int terminalFd, pid_t programGroup) {
+  if (tcgetpgrp(terminalFd) == programGroup) return;
+  sigset_t stopSignal;
+  sigset_t previous;
+  sigemptyset(&stopSignal);
+  sigaddset(&stopSignal, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &stopSignal, &previous);
+  tcsetpgrp(terminalFd, programGroup);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace
+
+PosixCommandHost::PosixCommandHost(std::vector<std::string> commandEnvironment, int fd)
+    : environment(std::move(commandEnvironment)), terminalFd(fd) {}
+
+CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpreter,
+                                                      const std::vector<std::string>& arguments) {
+  const std::vector<char*> argv = NullTerminated(arguments, &interpreter);
+  const std::vector<char*> envp = NullTerminated(environment, nullptr);
+  const pid_t programGroup = getpgrp();
+  const bool programInForeground = terminalFd >= 0 && tcgetpgrp(terminalFd) == programGroup;
+
+  const SpawnAttributes attributes;
+  pid_t child = 0;
+  // glibc's posix_spawn waits until the child has called exec, so a failed
+  // exec (no such file, not executable, bad format) comes back here.
+  const int spawnError =
+      posix_spawn(&child, interpreter.c_str(), nullptr, attributes.Get(), argv.data(), envp.data());
+  if (spawnError != 0) return StartResultOfSpawnError(spawnError);
+
+  Reap(child);
+  if (programInForeground) RegainForeground(terminalFd, programGroup);
+  return StartResult::kStarted;
+}
+
+CommandHost::StartResult StartResultOfSpawnError(int spawnError) {
+  return spawnError == ENOMEM || spawnError == EAGAIN ? CommandHost::StartResult::kNoMemory
+                                                      : CommandHost::StartResult::kFailed;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/CommandRunner.h"
+
+namespace kelvane {
+
+// Starts the command interpreter with posix_spawn and waits for it. The child
+// stays in the program's process group, which is the terminal's foreground
+// group when the program runs as a foreground job, so an interactive shell can
+// take the terminal as it does at a login; once the child has ended, a
+// foreground group that the child left elsewhere is given back to the program,
+// as a shell does after a job. The signals the program ignores for itself
+// (SIGINT, SIGQUIT and SIGPIPE) are at their defaults in the child. The
+// child's exit status is read only to reap it.
+class PosixCommandHost : public CommandHost {
+ public:
+  // environment: handed to every command unchanged. terminalFd: the terminal
+  // the program runs on, or -1 when there is none.
+  PosixCommandHost(std::vector<std::string> environment, int terminalFd);
+
+  StartResult RunAndWait(const std::string& interpreter,
+                         const std::vector<std::string>& arguments) override;
+
+ private:
+  std::vector<std::string> environment;
+  int terminalFd;
+};
+
+// How a failed start counts: lack of memory or of processes (ENOMEM, EAGAIN)
+// is kNoMemory, every other reason kFailed.
+CommandHost::StartResult StartResultOfSpawnError(int spawnError);
+
+}  // namespace kelvane
