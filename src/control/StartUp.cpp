@@ -1,0 +1,84 @@
+#include <time.h>
+
+#include <string>
+
+#include "control/EntryPoint.h"
+#include "control/ReadStatement.h"
+
+namespace kelvane {
+namespace {
+
+constexpr float kPausePasses = 2000.0f;
+
+// One empty pass of the start-up pause. Half a millisecond makes the whole
+// pause about a second; the count of passes, not a clock, decides its end.
+void PausePass() {
+  constexpr timespec kPassLength{0, 500'000};
+  nanosleep(&kPassLength, nullptr);
+}
+
+}  // namespace
+
+EntryPoint RunStartUp(ControlContext& context) {
+  ProgramState& state = context.state;
+  TextScreen& screen = context.console.screen;
+  FileChannels& files = context.files;
+
+  BeginStep(EntryPoint::kStartUp, 1);
+  screen.SetSoftKeyLine(false);
+  BeginStep(EntryPoint::kStartUp, 2);
+  screen.ClearScreen();
+
+  BeginStep(EntryPoint::kStartUp, 3);
+  files.OpenFile("I", 1, "extfiles.cnf");
+  for (int number = 1; number <= UtilityCommands::kCount; ++number) {
+    BeginStep(EntryPoint::kStartUp, 4);
+    if (files.AtEndOfFile(1) != 0) break;
+    BeginStep(EntryPoint::kStartUp, 5);
+    ReadTextStatement(files, 1, state.utilityCommands[number]);
+  }
+  BeginStep(EntryPoint::kStartUp, 6);
+  files.CloseChannels({1});
+
+  BeginStep(EntryPoint::kStartUp, 7);
+  screen.PrintLine("Kelvane 1.00");
+  BeginStep(EntryPoint::kStartUp, 8);
+  screen.PrintLine("Control your BBS system with style!");
+  BeginStep(EntryPoint::kStartUp, 9);
+  screen.PrintLine("Make sure you run the config program first!");
+
+  BeginStep(EntryPoint::kStartUp, 10);
+  for (state.pauseCounter = 1.0f; state.pauseCounter <= kPausePasses; state.pauseCounter += 1.0f) {
+    BeginStep(EntryPoint::kStartUp, 11);
+    PausePass();
+  }
+
+  BeginStep(EntryPoint::kStartUp, 12);
+  screen.ClearScreen();
+
+  BeginStep(EntryPoint::kStartUp, 13);
+  files.OpenFile("i", 1, "kelvane.cnf");
+  SystemSettings& settings = state.settings;
+  std::string* const fields[] = {&settings.colorSwitch,  &settings.line2, &settings.line3,
+                                 &settings.bbsArgument,  &settings.line5, &settings.afterBbsCommand,
+                                 &settings.editorCommand};
+  std::uint16_t step = 14;
+  for (std::string* field : fields) {
+    BeginStep(EntryPoint::kStartUp, step++);
+    ReadTextStatement(files, 1, *field);
+  }
+  BeginStep(EntryPoint::kStartUp, 21);
+  files.CloseChannels({1});
+
+  BeginStep(EntryPoint::kStartUp, 22);
+  if (settings.colorSwitch == "YES") return EntryPoint::kMainScreen;
+  BeginStep(EntryPoint::kStartUp, 23);
+  if (settings.colorSwitch == "NO") return EntryPoint::kEditorCommand;
+  BeginStep(EntryPoint::kStartUp, 24);
+  screen.PrintLine("Line 1 (Color config) is unrecognizable!");
+  BeginStep(EntryPoint::kStartUp, 25);
+  screen.PrintLine("Please do-over!");
+  return EntryPoint::kEndRefused;
+}
+
+}  // namespace kelvane
