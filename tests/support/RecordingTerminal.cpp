@@ -202,6 +202,7 @@ void RecordingTerminal::HandOver() {
   Record(Kind::kHandOver);
   CheckOwned("HandOver");
   handedOver = true;
+  programWindow = {windowTop, windowBottom};
   // The command gets the whole screen and a visible cursor where it stands.
   windowTop = 1;
   windowBottom = size.rows;
@@ -212,6 +213,10 @@ std::optional<ScreenPosition> RecordingTerminal::TakeBack() {
   Record(Kind::kTakeBack);
   if (!handedOver) ADD_FAILURE() << "TakeBack without HandOver";
   handedOver = false;
+  // As the real back end does: the program's text window again, the cursor hidden.
+  windowTop = std::min(programWindow.first, size.rows);
+  windowBottom = std::min(programWindow.second, size.rows);
+  shape = CursorShape::kHidden;
   if (takeBackAnswer) return *takeBackAnswer;
   return cursor;
 }

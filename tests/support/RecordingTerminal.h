@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/Terminal.h"
@@ -44,7 +45,11 @@ struct TerminalCall {
 // An in-memory terminal: every call is applied to its own grid of cells and its
 // own cursor, so a test can assert what the display shows, and recorded in
 // order, so a test can assert what was sent. Calls outside the grid, and
-// drawing while the terminal is handed to a command, fail the running test.
+// drawing while the terminal is handed to a command or after it was released,
+// fail the running test. Like the real back end, HandOver gives the command the
+// whole screen and a visible cursor, TakeBack puts the program's text window
+// back and hides the cursor, and Release leaves the whole screen as the
+// scrolling region with the cursor shown.
 class RecordingTerminal : public Terminal {
  public:
   explicit RecordingTerminal(ScreenSize size = {});
@@ -124,6 +129,8 @@ class RecordingTerminal : public Terminal {
   int windowTop = 1;
   int windowBottom;
   bool handedOver = false;
+  // The text window in force when the terminal was handed over.
+  std::pair<int, int> programWindow{1, 1};
   bool released = false;
   std::optional<ScreenSize> pendingResize;
   std::optional<std::optional<ScreenPosition>> queryAnswer;
