@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t kBlank = ' ';
 constexpr int kSoftKeyWidth = 8;
+constexpr int kFunctionKeys = 12;
 constexpr int kTabWidth = 8;
 constexpr int kMaxDimension = 255;
 
@@ -73,17 +74,15 @@ void TextScreen::CompleteStart() {
   scrollAtFirstUse = false;
 }
 
-Cell& TextScreen::CellRef(ScreenPosition position) {
+std::size_t TextScreen::IndexOf(ScreenPosition position) const {
   assert(position.row >= 1 && position.row <= rows);
   assert(position.column >= 1 && position.column <= columns);
-  return cells[static_cast<std::size_t>((position.row - 1) * columns + position.column - 1)];
+  return static_cast<std::size_t>((position.row - 1) * columns + position.column - 1);
 }
 
-Cell TextScreen::CellAt(ScreenPosition position) const {
-  assert(position.row >= 1 && position.row <= rows);
-  assert(position.column >= 1 && position.column <= columns);
-  return cells[static_cast<std::size_t>((position.row - 1) * columns + position.column - 1)];
-}
+Cell& TextScreen::CellRef(ScreenPosition position) { return cells[IndexOf(position)]; }
+
+Cell TextScreen::CellAt(ScreenPosition position) const { return cells[IndexOf(position)]; }
 
 ScreenPosition TextScreen::PrintPosition() const { return {cursorRow, cursorColumn}; }
 
@@ -119,7 +118,10 @@ void TextScreen::DrawSoftKeyLine() {
     Settled().ClearRows(rows, rows, attribute);
     return;
   }
-  for (int key = 1; key <= columns / kSoftKeyWidth; ++key) {
+  // A cell of 8 columns per key as far as the row reaches; on a terminal wider
+  // than 96 columns the labels stop after F12, the last key there is.
+  const int keys = std::min(columns / kSoftKeyWidth, kFunctionKeys);
+  for (int key = 1; key <= keys; ++key) {
     const std::string number = std::to_string(key);
     auto cell = lastRow + (key - 1) * kSoftKeyWidth;
     for (const char digit : number) (cell++)->glyph = static_cast<std::uint8_t>(digit);
@@ -387,7 +389,9 @@ void TextScreen::WriteDirect(std::string_view bytes) {
 void TextScreen::ApplyResize() {
   const std::optional<ScreenSize> resized = terminal.TakeResize();
   if (!resized) return;
-  FlushRun();
+  // A pending run may lie outside the new size; whatever of it fits is drawn
+  // again with the whole grid below.
+  run.clear();
   const ScreenSize size = UsableSize(*resized);
   std::vector<Cell> kept(static_cast<std::size_t>(size.columns * size.rows),
                          Cell{kBlank, attribute});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -114,6 +115,7 @@ class TextScreen {
   Terminal& Settled();
   void FlushRun();
   void CompleteStart();
+  std::size_t IndexOf(ScreenPosition position) const;
   Cell& CellRef(ScreenPosition position);
   void DrawGlyph(std::uint8_t byte);
   void WrapIfPending();

@@ -79,6 +79,9 @@ TEST(SetSoftKeyLine, LabelsKeysInCellsOfEight) {
   const std::vector<Case> cases = {
       {80, "1       2       3       4       5       6       7       8       9       10      "},
       {40, "1       2       3       4       5       "},
+      {100,
+       "1       2       3       4       5       6       7       8       9       10      "
+       "11      12          "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
@@ -358,6 +361,7 @@ TEST(HandOverCursor, ShowsNormalCursorAtPrintPositionThenHandsOver) {
   ASSERT_GE(calls.size(), 3u) << f.terminal.Transcript();
   EXPECT_EQ(f.terminal.Kinds().back(), Kind::kHandOver);
   EXPECT_EQ(f.terminal.FlushCount(), 1);
+  EXPECT_EQ(f.output.flushCount, 1);  // the command writes to the same standard output
   // The run of z's reaches the terminal before the cursor is placed.
   EXPECT_EQ(calls.front().kind, Kind::kWriteCells);
   EXPECT_EQ(f.terminal.Cursor(), (ScreenPosition{1, 80}));
@@ -554,22 +558,23 @@ TEST(ApplyResize, KeepsWhatFitsAndSetsTheWindowAgain) {
   f.screen.SetSoftKeyLine(true);
   f.NumberRows();
   f.screen.SetPrintPosition({20, 10});
+  f.screen.PrintText("pending");  // not yet sent, on a row that goes away
   f.terminal.QueueResize({40, 10});
   f.screen.ApplyResize();
   EXPECT_EQ(f.screen.Columns(), 40);
   EXPECT_EQ(f.screen.Rows(), 10);
-  EXPECT_EQ(f.screen.PrintPosition(), (ScreenPosition{9, 10}));
+  EXPECT_EQ(f.screen.PrintPosition(), (ScreenPosition{9, 17}));
   EXPECT_EQ(f.terminal.WindowBottom(), 9);
   EXPECT_EQ(f.Shown().RowText(3), "row 3");
   EXPECT_EQ(f.Shown().RowText(10), "1       2       3       4       5");
   f.screen.PrintLine("x");
   f.screen.PrintText("y");
-  EXPECT_EQ(f.Shown().RowText(8), "row 9    x");
+  EXPECT_EQ(f.Shown().RowText(8), "row 9           x");
   EXPECT_EQ(f.Shown().RowText(9), "y");
 
   f.terminal.QueueResize({120, 30});
   f.screen.ApplyResize();
-  EXPECT_EQ(f.Shown().RowText(8), "row 9    x");
+  EXPECT_EQ(f.Shown().RowText(8), "row 9           x");
   EXPECT_TRUE(f.Shown().RowIsBlank(20, kLightGreyOnBlack));
   EXPECT_EQ(f.terminal.WindowBottom(), 29);
   f.terminal.ClearCalls();
