@@ -59,7 +59,8 @@ class TextScreen {
   // position stays when the terminal cannot tell; the cursor is hidden. The
   // model keeps its cells as they were before the command: what the command
   // drew is on the terminal but not in the model, and the program's later
-  // drawing changes only the cells it writes.
+  // drawing changes only the cells it writes. A resize while the command ran
+  // is taken in here, and then the whole screen is drawn from the model.
   void TakeBackCursor();
   // At the end: when the screen was used, the soft-key line goes off, the last
   // row is blanked in the current attribute and the cursor is shown at the

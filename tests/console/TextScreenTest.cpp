@@ -380,6 +380,21 @@ TEST(TakeBackCursor, UnknownPositionKeepsThePrintPosition) {
   EXPECT_EQ(f.terminal.TakeBackCount(), 1);
 }
 
+TEST(TakeBackCursor, ResizeWhileTheCommandRanIsTakenIn) {
+  ScreenFixture f;
+  f.screen.PrintText("before");
+  f.screen.HandOverCursor();
+  f.terminal.QueueResize({60, 20});
+  f.terminal.MoveCursorAsCommand({20, 60});
+  f.screen.TakeBackCursor();
+  EXPECT_EQ(f.screen.Columns(), 60);
+  EXPECT_EQ(f.screen.Rows(), 20);
+  EXPECT_EQ(f.screen.PrintPosition(), (ScreenPosition{20, 60}));
+  EXPECT_EQ(f.terminal.WindowBottom(), 19);
+  EXPECT_EQ(f.Shown().RowText(1), "before");
+  EXPECT_EQ(f.terminal.Shape(), CursorShape::kHidden);
+}
+
 TEST(PutChar, RedirectedOutputWritesBytesAndCountsTheColumn) {
   ScreenFixture f({}, false);
   f.screen.PrintText("ab");
