@@ -4,8 +4,8 @@
 
 namespace kelvane {
 
-// Standard output as a byte stream, for when it is not the terminal (step 12
-// of the screen) and for the direct writes of the error report.
+// Standard output as a byte stream: where printed text goes when standard
+// output is not the terminal, and where the error report goes when it is redirected.
 class OutputStream {
  public:
   virtual ~OutputStream() = default;
