@@ -1,0 +1,209 @@
+#include "harness/VirtualScreen.h"
+
+#include <vterm.h>
+
+#include <cassert>
+#include <cstdio>
+#include <stdexcept>
+
+namespace kelvane::testing {
+
+namespace {
+
+constexpr Rgb kDefaultForeground{0xD0, 0xD0, 0xD0};
+constexpr Rgb kDefaultBackground{0x10, 0x10, 0x10};
+
+VTermColor ToVTerm(Rgb colour) {
+  VTermColor result;
+  vterm_color_rgb(&result, colour.red, colour.green, colour.blue);
+  return result;
+}
+
+// ANSI colour numbers count red as bit 0 and blue as bit 2, PC colour numbers
+// the other way round.
+int PcColourOfAnsiIndex(int index) {
+  return (index & 0x0A) | ((index & 1) << 2) | ((index & 4) >> 2);
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, GridPosition position) {
+  return out << "(row " << position.row << ", column " << position.column << ")";
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+  std::string result;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      result += static_cast<char>(c);
+    } else if (c < 0x800) {
+      result += static_cast<char>(0xC0 | (c >> 6));
+      result += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      result += static_cast<char>(0xE0 | (c >> 12));
+      result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      result += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      result += static_cast<char>(0xF0 | (c >> 18));
+      result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      result += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return result;
+}
+
+std::string ScreenCell::Utf8() const { return EncodeUtf8(text); }
+
+struct VirtualScreenCallbacks {
+  static VirtualScreen& Self(void* user) { return *static_cast<VirtualScreen*>(user); }
+
+  static int MoveCursor(VTermPos position, VTermPos, int visible, void* user) {
+    VirtualScreen& self = Self(user);
+    self.cursor = {position.row + 1, position.col + 1};
+    self.cursorVisible = visible != 0;
+    return 1;
+  }
+
+  static int SetTermProp(VTermProp property, VTermValue* value, void* user) {
+    VirtualScreen& self = Self(user);
+    switch (property) {
+      case VTERM_PROP_CURSORVISIBLE:
+        self.cursorVisible = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORBLINK:
+        self.cursorBlinking = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        self.cursorShape = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE
+                               ? CursorLook::kUnderline
+                           : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorLook::kBar
+                                                                              : CursorLook::kBlock;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+
+  static int Bell(void* user) {
+    ++Self(user).bells;
+    return 1;
+  }
+
+  static constexpr VTermScreenCallbacks kCallbacks = {
+      nullptr, nullptr, MoveCursor, SetTermProp, Bell, nullptr, nullptr, nullptr,
+  };
+};
+
+VirtualScreen::VirtualScreen(int columnCount, int rowCount) : columns(columnCount), rows(rowCount) {
+  if (columns < 1 || rows < 1) throw std::invalid_argument("an emulated screen needs a cell");
+  terminal = vterm_new(rows, columns);
+  vterm_set_utf8(terminal, 1);
+  vterm_output_set_callback(terminal, OnOutput, this);
+  VTermState* state = vterm_obtain_state(terminal);
+  VTermColor foreground = ToVTerm(kDefaultForeground);
+  VTermColor background = ToVTerm(kDefaultBackground);
+  vterm_state_set_default_colors(state, &foreground, &background);
+  for (int index = 0; index < 16; ++index) {
+    VTermColor colour = ToVTerm(PcColorRgb(PcColourOfAnsiIndex(index)));
+    vterm_state_set_palette_color(state, index, &colour);
+  }
+  screen = vterm_obtain_screen(terminal);
+  vterm_screen_set_callbacks(screen, &VirtualScreenCallbacks::kCallbacks, this);
+  vterm_screen_reset(screen, 1);
+}
+
+VirtualScreen::~VirtualScreen() { vterm_free(terminal); }
+
+void VirtualScreen::OnOutput(const char* bytes, std::size_t length, void* user) {
+  VirtualScreen& self = *static_cast<VirtualScreen*>(user);
+  (self.asking ? self.askedAnswer : self.answers).append(bytes, length);
+}
+
+void VirtualScreen::Feed(std::string_view bytes) {
+  if (!bytes.empty()) vterm_input_write(terminal, bytes.data(), bytes.size());
+}
+
+std::string VirtualScreen::TakeAnswers() {
+  std::string taken;
+  taken.swap(answers);
+  return taken;
+}
+
+void VirtualScreen::Resize(int columnCount, int rowCount) {
+  if (columnCount < 1 || rowCount < 1)
+    throw std::invalid_argument("an emulated screen needs a cell");
+  columns = columnCount;
+  rows = rowCount;
+  vterm_set_size(terminal, rows, columns);
+}
+
+ScreenCell VirtualScreen::CellAt(int row, int column) const {
+  assert(row >= 1 && row <= rows && column >= 1 && column <= columns);
+  VTermScreenCell raw;
+  vterm_screen_get_cell(screen, {row - 1, column - 1}, &raw);
+  ScreenCell cell;
+  if (raw.chars[0] == static_cast<std::uint32_t>(-1)) {
+    cell.text.clear();
+  } else if (raw.chars[0] != 0) {
+    cell.text.clear();
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
+      cell.text += static_cast<char32_t>(raw.chars[i]);
+    }
+  }
+  cell.defaultForeground = VTERM_COLOR_IS_DEFAULT_FG(&raw.fg);
+  cell.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&raw.bg);
+  vterm_screen_convert_color_to_rgb(screen, &raw.fg);
+  vterm_screen_convert_color_to_rgb(screen, &raw.bg);
+  cell.foreground = {raw.fg.rgb.red, raw.fg.rgb.green, raw.fg.rgb.blue};
+  cell.background = {raw.bg.rgb.red, raw.bg.rgb.green, raw.bg.rgb.blue};
+  cell.blink = raw.attrs.blink != 0;
+  cell.bold = raw.attrs.bold != 0;
+  cell.underline = raw.attrs.underline != 0;
+  cell.reverse = raw.attrs.reverse != 0;
+  return cell;
+}
+
+std::string VirtualScreen::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns; ++column) text += CellAt(row, column).Utf8();
+  return text;
+}
+
+std::string VirtualScreen::Text() const {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) text += RowText(row) + '\n';
+  return text;
+}
+
+std::string VirtualScreen::Ask(std::string_view question) {
+  asking = true;
+  askedAnswer.clear();
+  vterm_input_write(terminal, question.data(), question.size());
+  asking = false;
+  return askedAnswer;
+}
+
+std::optional<bool> VirtualScreen::DecPrivateMode(int mode) {
+  std::string answer = Ask("\x1b[?" + std::to_string(mode) + "$p");
+  int answeredMode = 0;
+  int state = 0;
+  if (std::sscanf(answer.c_str(), "\x1b[?%d;%d$y", &answeredMode, &state) != 2 ||
+      answeredMode != mode) {
+    return std::nullopt;
+  }
+  if (state == 1 || state == 3) return true;
+  if (state == 2 || state == 4) return false;
+  return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> VirtualScreen::ScrollRegion() {
+  std::string answer = Ask("\x1bP$qr\x1b\\");
+  int top = 0;
+  int bottom = 0;
+  if (std::sscanf(answer.c_str(), "\x1bP1$r%d;%dr", &top, &bottom) != 2) return std::nullopt;
+  return std::pair{top, bottom};
+}
+
+}  // namespace kelvane::testing

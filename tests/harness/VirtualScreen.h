@@ -1,0 +1,111 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "harness/PcColors.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace kelvane::testing {
+
+// 1-based row and column on the emulated screen.
+struct GridPosition {
+  int row = 1;
+  int column = 1;
+  bool operator==(const GridPosition&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, GridPosition position);
+
+// One cell of the emulated screen as a person sees it.
+struct ScreenCell {
+  // The characters in the cell; a single blank for a cell that was never
+  // written or was erased, empty for the right half of a wide character.
+  std::u32string text = U" ";
+  // Colours after the palette lookup: SGR 30-37/90-97 and 40-47/100-107 show in
+  // the PC colours (see VirtualScreen), 24-bit SGR as sent.
+  Rgb foreground;
+  Rgb background;
+  // No SGR colour was in force: the terminal's own default colours, which are
+  // deliberately none of the PC colours.
+  bool defaultForeground = false;
+  bool defaultBackground = false;
+  bool blink = false;
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
+
+  char32_t Character() const { return text.empty() ? U'\0' : text[0]; }
+  std::string Utf8() const;
+};
+
+enum class CursorLook { kBlock, kUnderline, kBar };
+
+// A terminal emulator (libvterm, xterm-like, UTF-8) that shows what a program
+// wrote. Its 16-colour palette is set to the exact PC colours in ANSI order
+// (index 1 red AA0000, 3 brown AA5500, 4 blue 0000AA, ...), so a cell drawn
+// with SGR 31 and one drawn with 24-bit AA0000 read as the same Rgb. The
+// default colours are #D0D0D0 on #101010, none of the PC colours, so a cell
+// that relies on the terminal's defaults never passes for a PC colour.
+class VirtualScreen {
+ public:
+  VirtualScreen(int columns, int rows);
+  ~VirtualScreen();
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+  // Interprets bytes the program wrote to its terminal.
+  void Feed(std::string_view bytes);
+  // The terminal's answers to queries in what was fed (cursor position report,
+  // device attributes, mode reports), in order; taken and cleared.
+  std::string TakeAnswers();
+  void Resize(int columns, int rows);
+
+  int Columns() const { return columns; }
+  int Rows() const { return rows; }
+  ScreenCell CellAt(int row, int column) const;
+  // The row as UTF-8, one character per column, blanks included.
+  std::string RowText(int row) const;
+  // Every row, each followed by '\n'.
+  std::string Text() const;
+
+  GridPosition CursorPosition() const { return cursor; }
+  bool CursorVisible() const { return cursorVisible; }
+  CursorLook CursorShape() const { return cursorShape; }
+  bool CursorBlinking() const { return cursorBlinking; }
+  int BellCount() const { return bells; }
+
+  // The emulator's own state, asked as a program would (DECRQM, DECRQSS); the
+  // answers do not reach the program. Ask only while the program's output is
+  // complete (it waits or has ended), since the question is interpreted after
+  // whatever was fed last. nullopt when the emulator gives no usable answer.
+  std::optional<bool> DecPrivateMode(int mode);
+  // The scrolling region's first and last row, 1-based.
+  std::optional<std::pair<int, int>> ScrollRegion();
+
+ private:
+  std::string Ask(std::string_view question);
+  static void OnOutput(const char* bytes, std::size_t length, void* self);
+
+  VTerm* terminal = nullptr;
+  VTermScreen* screen = nullptr;
+  int columns;
+  int rows;
+  std::string answers;
+  bool asking = false;
+  std::string askedAnswer;
+  GridPosition cursor;
+  bool cursorVisible = true;
+  bool cursorBlinking = true;
+  CursorLook cursorShape = CursorLook::kBlock;
+  int bells = 0;
+
+  friend struct VirtualScreenCallbacks;
+};
+
+// UTF-8 of a UTF-32 text.
+std::string EncodeUtf8(std::u32string_view text);
+
+}  // namespace kelvane::testing
