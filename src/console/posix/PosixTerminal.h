@@ -1,0 +1,164 @@
+#pragma once
+
+#include <termios.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "console/InputBytes.h"
+#include "console/Terminal.h"
+
+namespace kelvane {
+
+// The display and keyboard on a POSIX terminal. Drawing is turned into the
+// fewest control sequences this class can find and collected in a buffer that
+// goes out in one write at Flush: it tracks where the terminal's cursor really
+// is and which colours are in force, moves the cursor only where the next cell
+// is not where the terminal's cursor already stands, and changes colours only
+// when the attribute changes. While the program owns the terminal autowrap is
+// off, so writing the last column never moves the cursor on its own.
+//
+// Erasing and scrolling rely on the terminal filling the blanks with the
+// current background (back colour erase), as xterm and its descendants do.
+//
+// A failed write (the terminal went away) is taken as a hang-up: the program
+// is told through NoteTermination(SIGHUP) and nothing more is written.
+class PosixTerminal final : public Terminal, public InputBytes {
+ public:
+  struct Options {
+    // 24-bit colour SGR; else the 16 SGR colours.
+    bool trueColor = false;
+    // Glyphs as UTF-8; else their ASCII stand-ins.
+    bool utf8 = true;
+    // trueColor from COLORTERM (truecolor or 24bit), utf8 from the locale's
+    // character set.
+    static Options FromEnvironment();
+  };
+
+  // Standard output when it is a terminal, else the controlling terminal, else
+  // nullptr (no terminal at all). Nothing is changed on the terminal yet.
+  static std::unique_ptr<PosixTerminal> Open();
+  // A terminal already open on fd, which stays the caller's to close; nullptr
+  // when fd is not a terminal.
+  static std::unique_ptr<PosixTerminal> OnDescriptor(int fd, Options options);
+
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+  // Gives the terminal back (Release) if that has not happened yet.
+  ~PosixTerminal() override;
+
+  bool IsStandardOutput() const { return fd == 1; }
+  // Whether standard input is this same terminal.
+  bool IsStandardInput() const;
+  int Fd() const { return fd; }
+
+  // No echo, no canonical input, no signal keys, no flow control, no output
+  // post-processing; autowrap off. The terminal's own settings are kept for
+  // HandOver and Release.
+  void EnterRawMode();
+
+  // The control sequences that give the terminal back its scrolling region,
+  // autowrap, colours and cursor, prepared in advance for the crash handler.
+  const std::string& CrashRestoreBytes() const { return crashRestore; }
+  // For a handler of a fatal signal: writes CrashRestoreBytes and puts back the
+  // terminal's own settings, with async-signal-safe calls only. Does nothing
+  // once the terminal has been released.
+  void RestoreSettingsFromSignalHandler() const;
+
+  // Terminal
+  ScreenSize Size() override;
+  std::optional<ScreenSize> TakeResize() override;
+  // Asks the terminal (DSR 6 with DA1 as the end mark, about a second's wait).
+  // A terminal that answers DA1 alone, or nothing, keeps the last known
+  // position and is not asked again. Keys that arrive meanwhile stay queued.
+  std::optional<ScreenPosition> QueryCursor() override;
+  void SetTextWindow(int top, int bottom) override;
+  void WriteCells(ScreenPosition at, std::span<const Cell> cells) override;
+  void ClearRows(int top, int bottom, std::uint8_t attribute) override;
+  void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
+  void SetCursor(ScreenPosition at, CursorShape shape) override;
+  void Bell() override;
+  void Flush() override;
+  void HandOver() override;
+  std::optional<ScreenPosition> TakeBack() override;
+  void Release() override;
+
+  // InputBytes
+  Result Next(int timeoutMs) override;
+  void Discard() override;
+  std::uint8_t EraseCharacter() const override;
+
+ private:
+  PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios& settings, Options options);
+
+  struct PendingClear {
+    int top;
+    int bottom;
+    std::uint8_t attribute;
+  };
+
+  void ApplySettings(const termios& settings);
+  void ApplyRawSettings();
+  void EmitPendingClear();
+  void EmitClear(int top, int bottom);
+  void MoveCursor(ScreenPosition to);
+  void SetAttribute(std::uint8_t attribute);
+  void SetRegion(int top, int bottom);
+  void ResetRegion();
+  void ShowCursorShape(CursorShape shape);
+  void HideCursor();
+  void WriteOut();
+  void NoteTerminalGone();
+  // Reads what has arrived into `got`, waiting at most timeoutMs; false when
+  // the wait ended for a signal or the terminal went away.
+  bool ReadInto(std::string& got, int timeoutMs);
+  std::optional<ScreenPosition> AskCursor();
+  bool Usable() const { return !released && !gone; }
+
+  const int fd;
+  const bool ownsFd;
+  // Where keys are read: the terminal's descriptor when it is open for
+  // reading, else standard input when that is the same terminal, else -1.
+  int inputFd;
+  const termios ownSettings;
+  const Options options;
+  const std::string crashRestore;
+  bool raw = false;
+  std::atomic<bool> released{false};
+  // A write or read failed for good: nothing more is written.
+  bool gone = false;
+
+  ScreenSize size;
+  std::string out;
+  // What the terminal has, as far as it is known.
+  std::optional<ScreenPosition> realCursor;
+  std::optional<std::uint8_t> realAttribute;
+  // The scrolling region last set; nullopt when the terminal has its full
+  // screen (as found, or after a reset).
+  std::optional<std::pair<int, int>> region;
+  std::optional<bool> cursorVisible;
+  std::optional<CursorShape> cursorLook;
+  // What the program last asked for with SetCursor.
+  std::optional<ScreenPosition> displayCursor;
+  std::optional<CursorShape> displayShape;
+  // Which of the terminal's own states have been changed, for Release.
+  bool autowrapChanged = false;
+  bool attributeChanged = false;
+  bool cursorChanged = false;
+  std::optional<PendingClear> pendingClear;
+
+  std::deque<std::uint8_t> queued;
+  bool askCursor = true;
+  // Whether the terminal answers DA1; when it answered the position but not
+  // DA1, later queries end at the position.
+  bool answersDa1 = true;
+  std::optional<ScreenPosition> lastKnownCursor;
+};
+
+}  // namespace kelvane
