@@ -10,6 +10,8 @@
 namespace kelvane {
 
 struct FileChannel;
+struct FileIdentity;
+struct ResolvedName;
 
 // The sequential-file layer: files opened under channel numbers 1 to 255, each
 // with its own 512-byte buffer on a POSIX file descriptor. Every failure raises
@@ -45,7 +47,19 @@ class FileChannels {
   void DeleteFiles(std::string_view name);
 
  private:
+  void OpenForInput(FileChannel& channel, const ResolvedName& name);
+  void OpenForOutput(FileChannel& channel, const ResolvedName& name);
+  bool HoldsFile(const FileIdentity& identity) const;
+  // Writes out, closes and releases one channel; the channel is released even
+  // when that fails, and then the error follows.
+  void CloseChannel(int channelNumber);
+  // The open channel under a number for a statement or an end test: 52 when
+  // there is none.
+  FileChannel& OpenChannel(int channelNumber);
+
+  // Index 0 is never used: channel numbers are 1 to 255.
   std::array<std::unique_ptr<FileChannel>, 256> channels;
+  // The channel of the statement in progress; null between statements.
   FileChannel* current = nullptr;
 };
 

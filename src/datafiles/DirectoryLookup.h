@@ -1,0 +1,53 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafiles/NameResolution.h"
+
+namespace kelvane {
+
+// Where a resolved name leads in the file tree, found component by component
+// without regard to letter case.
+struct LocatedFile {
+  enum class Status {
+    kFound,        // an entry of the directory matches the last component
+    kMissing,      // the directory exists, the entry does not
+    kDirectory,    // the name denotes an existing directory, not a file
+    kNoDirectory,  // a directory part does not exist or is not a directory
+  };
+  Status status = Status::kNoDirectory;
+  // The directory that holds, or would hold, the file.
+  std::string directory;
+  // The existing entry's own name, or the name as given when there is none.
+  std::string entryName;
+
+  std::string Path() const;
+};
+
+LocatedFile LocateFile(const ResolvedName& name);
+
+// The entry of a directory that a component names: the entry spelled exactly
+// as given; else the one spelled in upper case; else, of the entries whose
+// case-free form is the component's, the first in byte order.
+std::optional<std::string> FindEntry(const std::string& directory, const PathComponent& component);
+
+struct DirectoryEntry {
+  std::string name;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// The ordinary files of a directory whose names match a case-free pattern with
+// wildcards, in the directory's own order. Hidden entries (names beginning
+// with a dot), directories and other special files never match.
+std::vector<DirectoryEntry> MatchingFiles(const std::string& directory, std::string_view pattern);
+
+// Directory and entry name joined.
+std::string JoinEntry(const std::string& directory, std::string_view entryName);
+
+}  // namespace kelvane

@@ -1,0 +1,55 @@
+#include "datafiles/FileChannel.h"
+
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+
+#include "datafiles/FileErrors.h"
+
+namespace kelvane {
+
+FileChannel::~FileChannel() {
+  if (handle >= 0) close(handle);
+  if (!replacementPath.empty()) unlink(replacementPath.c_str());
+}
+
+int FillBuffer(FileChannel& channel) {
+  ssize_t count;
+  do {
+    count = read(channel.handle, channel.buffer.data(), channel.buffer.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) RaiseFileError(errno, FileOperation::kRead);
+  channel.filled = static_cast<std::uint16_t>(count);
+  channel.used = 0;
+  if (count == 0) {
+    channel.atEnd = true;
+    return kEndOfData;
+  }
+  return 0;
+}
+
+void UnreadByte(FileChannel& channel) {
+  assert(channel.used > 0);
+  --channel.used;
+}
+
+void WriteOut(FileChannel& channel) {
+  // The new file begins empty, so the first write-out has nothing to cut off.
+  channel.emptyPending = false;
+  std::size_t written = 0;
+  while (written < channel.used) {
+    const ssize_t count =
+        write(channel.handle, channel.buffer.data() + written, channel.used - written);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      RaiseFileError(errno, FileOperation::kWrite);
+    }
+    // A write that takes nothing leaves no room to go on.
+    if (count == 0) RaiseError(errors::kDiskFull);
+    written += static_cast<std::size_t>(count);
+  }
+  channel.used = 0;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,321 @@
+#include "datafiles/FileChannels.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+#include "console/KelvaneError.h"
+#include "datafiles/DirectoryLookup.h"
+#include "datafiles/FieldReader.h"
+#include "datafiles/FileChannel.h"
+#include "datafiles/FileErrors.h"
+#include "datafiles/NameResolution.h"
+#include "datafiles/ReplacementFile.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr int kFirstChannel = 1;
+constexpr int kLastChannel = 255;
+constexpr int kDefaultRecordLength = -1;
+constexpr int kMaxRecordLength = 32767;
+
+char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The device names of the PC system ("KYBD:", "LPT1:", ...); there are no
+// devices here, so opening one fails.
+bool IsDeviceName(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return false;
+  std::string device;
+  for (const char c : name.substr(0, 4)) device += UpperCase(c);
+  for (const std::string_view known :
+       {"KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"}) {
+    if (device == known) return true;
+  }
+  return false;
+}
+
+bool ValidChannelNumber(int channelNumber) {
+  return channelNumber >= kFirstChannel && channelNumber <= kLastChannel;
+}
+
+int OpenRetrying(const char* path, int flags) {
+  int handle;
+  do {
+    handle = open(path, flags);
+  } while (handle < 0 && errno == EINTR);
+  return handle;
+}
+
+void RaiseForLocation(const LocatedFile& located) {
+  switch (located.status) {
+    case LocatedFile::Status::kNoDirectory:
+      RaiseError(errors::kPathNotFound);
+    case LocatedFile::Status::kDirectory:
+      RaiseError(errors::kPathFileAccessError);
+    case LocatedFile::Status::kMissing:
+    case LocatedFile::Status::kFound:
+      return;
+  }
+}
+
+}  // namespace
+
+FileChannels::FileChannels() = default;
+
+// The close-down closes every channel before the layer goes away; this only
+// guards the files when it did not run, and has nobody to report a failure to.
+FileChannels::~FileChannels() {
+  for (int number = kFirstChannel; number <= kLastChannel; ++number) {
+    try {
+      CloseChannel(number);
+    } catch (const KelvaneError&) {
+      // The failing channel has been released and its new file removed.
+    }
+  }
+}
+
+void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::string_view name,
+                            int recordLength) {
+  if (mode.empty()) RaiseError(errors::kBadFileMode);
+  const char letter = UpperCase(mode.front());
+  if (letter != 'I' && letter != 'O' && letter != 'A' && letter != 'R' && letter != 'B') {
+    RaiseError(errors::kBadFileMode);
+  }
+
+  if (name.empty()) RaiseError(errors::kBadFileNameOrNumber);
+  const bool device = IsDeviceName(name);
+  ResolvedName resolved;
+  if (!device) {
+    resolved = ResolveName(name);
+    if (resolved.lastHasWildcard) RaiseError(errors::kBadFileName);
+  }
+
+  if (!ValidChannelNumber(channelNumber)) RaiseError(errors::kBadFileNameOrNumber);
+  if (channels[static_cast<std::size_t>(channelNumber)]) RaiseError(errors::kFileAlreadyOpen);
+
+  std::size_t bufferSize = kDefaultBufferSize;
+  if (recordLength != kDefaultRecordLength) {
+    if (recordLength < 1 || recordLength > kMaxRecordLength) {
+      RaiseError(errors::kIllegalFunctionCall);
+    }
+    bufferSize = static_cast<std::size_t>(recordLength);
+  }
+  if (device) RaiseError(errors::kDeviceUnavailable);
+  // Append, random-access and binary files have no operations in this layer.
+  if (letter != 'I' && letter != 'O') RaiseError(errors::kBadFileMode);
+
+  std::unique_ptr<FileChannel> channel;
+  try {
+    channel = std::make_unique<FileChannel>();
+    channel->buffer.resize(bufferSize);
+  } catch (const std::bad_alloc&) {
+    RaiseError(errors::kOutOfMemory);
+  }
+  channel->channelNumber = static_cast<std::uint8_t>(channelNumber);
+  if (letter == 'I') {
+    OpenForInput(*channel, resolved);
+  } else {
+    OpenForOutput(*channel, resolved);
+  }
+  channels[static_cast<std::size_t>(channelNumber)] = std::move(channel);
+}
+
+void FileChannels::OpenForInput(FileChannel& channel, const ResolvedName& name) {
+  channel.mode = ChannelMode::kInput;
+  const LocatedFile located = LocateFile(name);
+  RaiseForLocation(located);
+  if (located.status == LocatedFile::Status::kMissing) RaiseError(errors::kFileNotFound);
+  channel.fullPath = located.Path();
+  channel.handle = OpenRetrying(channel.fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (channel.handle < 0) RaiseFileError(errno, FileOperation::kOpenInput);
+  struct stat status;
+  if (fstat(channel.handle, &status) != 0) RaiseFileError(errno, FileOperation::kOpenInput);
+  if (S_ISDIR(status.st_mode)) RaiseError(errors::kPathFileAccessError);
+  channel.identity = {status.st_dev, status.st_ino, {}};
+}
+
+void FileChannels::OpenForOutput(FileChannel& channel, const ResolvedName& name) {
+  channel.mode = ChannelMode::kOutput;
+  const LocatedFile located = LocateFile(name);
+  RaiseForLocation(located);
+
+  std::string directory = located.directory;
+  std::string entryName = located.entryName;
+  struct stat replaced;
+  bool replacing = false;
+  if (located.status == LocatedFile::Status::kFound) {
+    if (stat(located.Path().c_str(), &replaced) == 0) {
+      replacing = true;
+      if (!S_ISREG(replaced.st_mode)) RaiseError(errors::kPathFileAccessError);
+      // Through a symbolic link the file it leads to is replaced, in its own
+      // directory, and the link stays.
+      if (char* real = realpath(located.Path().c_str(), nullptr)) {
+        const std::string realPath = real;
+        free(real);
+        const std::size_t slash = realPath.rfind('/');
+        directory = slash == 0 ? "/" : realPath.substr(0, slash);
+        entryName = realPath.substr(slash + 1);
+      }
+    } else if (errno != ENOENT) {
+      RaiseFileError(errno, FileOperation::kOpenOutput);
+    }
+    // A link that leads nowhere is itself replaced by the new file.
+  }
+
+  if (replacing) {
+    channel.identity = {replaced.st_dev, replaced.st_ino, {}};
+  } else {
+    struct stat holder;
+    if (stat(directory.c_str(), &holder) != 0) RaiseFileError(errno, FileOperation::kOpenOutput);
+    channel.identity = {holder.st_dev, holder.st_ino, name.components.back().caseFree};
+  }
+  if (HoldsFile(channel.identity)) RaiseError(errors::kFileAlreadyOpen);
+
+  if (replacing) {
+    // The old file is not written, but an output open must still be refused
+    // where writing it would be: a read-only file, a program that is running,
+    // a file that another program holds locked.
+    const int probe = OpenRetrying(JoinEntry(directory, entryName).c_str(),
+                                   O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) RaiseFileError(errno, FileOperation::kOpenOutput);
+    close(probe);
+  }
+  channel.handle = CreateReplacementFile(directory, entryName, replacing ? &replaced : nullptr,
+                                         channel.replacementPath);
+  channel.fullPath = JoinEntry(directory, entryName);
+  channel.emptyPending = true;
+}
+
+bool FileChannels::HoldsFile(const FileIdentity& identity) const {
+  for (const std::unique_ptr<FileChannel>& open : channels) {
+    if (open && open->identity == identity) return true;
+  }
+  return false;
+}
+
+FileChannel& FileChannels::OpenChannel(int channelNumber) {
+  if (!ValidChannelNumber(channelNumber) || !channels[static_cast<std::size_t>(channelNumber)]) {
+    RaiseError(errors::kBadFileNameOrNumber);
+  }
+  return *channels[static_cast<std::size_t>(channelNumber)];
+}
+
+int FileChannels::AtEndOfFile(int channelNumber) {
+  FileChannel& channel = OpenChannel(channelNumber);
+  if (channel.mode != ChannelMode::kInput) RaiseError(errors::kBadFileMode);
+  if (ReadByte(channel) == kEndOfData) return -1;
+  UnreadByte(channel);
+  return 0;
+}
+
+void FileChannels::SelectInput(int channelNumber) {
+  FileChannel& channel = OpenChannel(channelNumber);
+  if (channel.mode != ChannelMode::kInput) RaiseError(errors::kInputPastEndOfFile);
+  current = &channel;
+}
+
+void FileChannels::ReadTextField(std::string& target) {
+  assert(current != nullptr && current->mode == ChannelMode::kInput);
+  ReadTextFieldFrom(*current, target);
+}
+
+void FileChannels::EndInput() {
+  assert(current != nullptr && current->mode == ChannelMode::kInput);
+  current = nullptr;
+}
+
+void FileChannels::CloseChannel(int channelNumber) {
+  if (!ValidChannelNumber(channelNumber)) return;
+  // Out of the table first: whatever fails below, the channel is released
+  // when this goes out of scope, its descriptor closed and a new file that
+  // never reached its place removed.
+  const std::unique_ptr<FileChannel> channel =
+      std::move(channels[static_cast<std::size_t>(channelNumber)]);
+  if (!channel) return;
+  // A statement that an error broke off may still name the channel.
+  if (current == channel.get()) current = nullptr;
+  if (channel->mode == ChannelMode::kOutput) {
+    WriteOut(*channel);
+    PutReplacementInPlace(*channel);
+    return;
+  }
+  const int handle = channel->handle;
+  channel->handle = -1;
+  if (close(handle) != 0 && errno != EINTR) RaiseFileError(errno, FileOperation::kRead);
+}
+
+void FileChannels::CloseChannels(std::initializer_list<int> channelNumbers) {
+  // Every channel asked for is closed even when an earlier one fails, so that
+  // no other file loses its data; the first failure is raised at the end.
+  MessageKey firstFailure = 0;
+  const auto close = [&](int number) {
+    try {
+      CloseChannel(number);
+    } catch (const KelvaneError& error) {
+      if (firstFailure == 0) firstFailure = error.Key();
+    }
+  };
+  if (channelNumbers.size() == 0) {
+    for (int number = kFirstChannel; number <= kLastChannel; ++number) close(number);
+  } else {
+    for (const int number : channelNumbers) close(number);
+  }
+  if (firstFailure != 0) RaiseError(firstFailure);
+}
+
+// Every output channel's data and directory entry are synced when it is
+// closed, so after closing all there is nothing of this program's left for the
+// system to write out. A sync() of the whole system here would only make the
+// prompt wait for other programs' data.
+void FileChannels::ResetFiles() { CloseChannels(); }
+
+void FileChannels::DeleteFiles(std::string_view name) {
+  const ResolvedName resolved = ResolveName(name);
+  const LocatedFile located = LocateFile(resolved);
+  if (located.status == LocatedFile::Status::kNoDirectory ||
+      located.status == LocatedFile::Status::kDirectory) {
+    RaiseError(errors::kFileNotFound);
+  }
+  const std::string& pattern = resolved.components.back().caseFree;
+
+  // A file that an output channel has not yet put in place is open all the
+  // same, as if it had been created when the channel was opened.
+  struct stat directory;
+  if (stat(located.directory.c_str(), &directory) == 0) {
+    for (const std::unique_ptr<FileChannel>& open : channels) {
+      if (open && !open->identity.pendingName.empty() &&
+          open->identity.device == directory.st_dev && open->identity.inode == directory.st_ino &&
+          WildcardMatches(pattern, open->identity.pendingName)) {
+        RaiseError(errors::kFileAlreadyOpen);
+      }
+    }
+  }
+
+  std::vector<DirectoryEntry> matches;
+  if (resolved.lastHasWildcard) {
+    matches = MatchingFiles(located.directory, pattern);
+  } else if (located.status == LocatedFile::Status::kFound && located.entryName.front() != '.') {
+    // Without wildcards exactly the file that the name opens is deleted.
+    struct stat status;
+    if (stat(located.Path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      matches.push_back({located.entryName, status.st_dev, status.st_ino});
+    }
+  }
+  if (matches.empty()) RaiseError(errors::kFileNotFound);
+
+  for (const DirectoryEntry& entry : matches) {
+    if (HoldsFile({entry.device, entry.inode, {}})) RaiseError(errors::kFileAlreadyOpen);
+    if (unlink(JoinEntry(located.directory, entry.name).c_str()) != 0) {
+      RaiseFileError(errno, FileOperation::kDelete);
+    }
+  }
+}
+
+}  // namespace kelvane

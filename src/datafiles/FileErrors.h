@@ -1,0 +1,17 @@
+#pragma once
+
+#include "console/KelvaneError.h"
+
+namespace kelvane {
+
+// The file operation that met a system error; one errno means different things
+// depending on what was being done (ENOENT is "File not found" when an input
+// file is opened, "Path not found" when a new file is created).
+enum class FileOperation { kOpenInput, kOpenOutput, kRead, kWrite, kDelete };
+
+// The error number for a system error reported by a file operation.
+MessageKey FileErrorFor(int errnoValue, FileOperation operation);
+
+[[noreturn]] void RaiseFileError(int errnoValue, FileOperation operation);
+
+}  // namespace kelvane

@@ -1,0 +1,349 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datafiles/ChannelTestSupport.h"
+#include "datafiles/FileChannels.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane {
+namespace {
+
+using testing::EntriesOf;
+using testing::RaisedError;
+using testing::ReadText;
+using testing::TempDirectory;
+
+namespace fs = std::filesystem;
+
+bool Exists(const char* name) { return fs::exists(fs::symlink_status(name)); }
+
+TEST(OpenFile, TakesTheModeFromItsFirstLetterInEitherCase) {
+  TempDirectory directory;
+  directory.WriteFile("data.txt", "x\r\n");
+  for (const char* mode : {"I", "i", "Input", "o", "O", "output"}) {
+    SCOPED_TRACE(mode);
+    FileChannels files;
+    files.OpenFile(mode, 1, "data.txt");
+    const bool input = mode[0] == 'I' || mode[0] == 'i';
+    EXPECT_EQ(RaisedError([&] { files.AtEndOfFile(1); }), input ? 0 : errors::kBadFileMode);
+    files.CloseChannels({1});
+  }
+}
+
+// One file, one directory and channel 1 open for input on the file; channel 2
+// is free before each open and must still be free after a failed one.
+class OpenFileChecks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory.WriteFile("file.txt", "contents\r\n");
+    fs::create_directory("sub");
+    files.OpenFile("I", 1, "file.txt");
+  }
+
+  TempDirectory directory;
+  FileChannels files;
+};
+
+TEST_F(OpenFileChecks, RaisesTheFirstFailingCheckInOrder) {
+  const struct {
+    const char* what;
+    std::string mode;
+    int channel;
+    std::string name;
+    int recordLength;
+    MessageKey error;
+  } cases[] = {
+      {"an empty mode", "", 0, "", -1, errors::kBadFileMode},
+      {"an unknown mode before the name", "x", 0, "", -1, errors::kBadFileMode},
+      {"an empty name before the channel", "I", 0, "", -1, errors::kBadFileNameOrNumber},
+      {"a bad name before the channel", "I", 0, "bad+name", -1, errors::kBadFileName},
+      {"a wildcard before the channel", "I", 0, "*.txt", -1, errors::kBadFileName},
+      {"channel 0", "I", 0, "file.txt", -1, errors::kBadFileNameOrNumber},
+      {"channel 256", "I", 256, "file.txt", -1, errors::kBadFileNameOrNumber},
+      {"a channel in use, same file and mode", "I", 1, "file.txt", -1, errors::kFileAlreadyOpen},
+      {"a channel in use before the record length", "I", 1, "file.txt", 0,
+       errors::kFileAlreadyOpen},
+      {"record length 0", "I", 2, "file.txt", 0, errors::kIllegalFunctionCall},
+      {"record length 32768", "I", 2, "file.txt", 32768, errors::kIllegalFunctionCall},
+      {"a device after the channel checks", "I", 0, "KYBD:", -1, errors::kBadFileNameOrNumber},
+      {"a device before the record length", "I", 2, "lpt1:", 0, errors::kIllegalFunctionCall},
+      {"a device", "O", 2, "Com1:x", -1, errors::kDeviceUnavailable},
+      {"append mode after the channel checks", "A", 0, "file.txt", -1,
+       errors::kBadFileNameOrNumber},
+      {"append mode", "a", 2, "file.txt", -1, errors::kBadFileMode},
+      {"random mode", "R", 2, "file.txt", -1, errors::kBadFileMode},
+      {"binary mode", "b", 2, "file.txt", -1, errors::kBadFileMode},
+      {"a missing input file", "I", 2, "missing.txt", -1, errors::kFileNotFound},
+      {"a missing directory for input", "I", 2, "nodir/file.txt", -1, errors::kPathNotFound},
+      {"a missing directory for output", "O", 2, "nodir\\new.txt", -1, errors::kPathNotFound},
+      {"a file as a directory", "O", 2, "file.txt\\new.txt", -1, errors::kPathNotFound},
+      {"a directory for input", "I", 2, "sub", -1, errors::kPathFileAccessError},
+      {"a directory for output", "O", 2, "SUB", -1, errors::kPathFileAccessError},
+      {"a name ending in a separator", "I", 2, "sub\\", -1, errors::kPathFileAccessError},
+      {"output to a file open for input", "O", 2, "file.txt", -1, errors::kFileAlreadyOpen},
+      {"output to it under another case", "O", 2, "FILE.TXT", -1, errors::kFileAlreadyOpen},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(
+        RaisedError([&] { files.OpenFile(row.mode, row.channel, row.name, row.recordLength); }),
+        row.error);
+    EXPECT_EQ(RaisedError([&] { files.AtEndOfFile(2); }), errors::kBadFileNameOrNumber);
+  }
+  // Nothing was created by the failed output opens.
+  EXPECT_FALSE(Exists("new.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+}
+
+TEST_F(OpenFileChecks, OpensOneFileUnderSeveralInputChannelsEachWithItsPosition) {
+  directory.WriteFile("two.txt", "a,b,c\r\n");
+  files.OpenFile("I", 2, "two.txt");
+  files.OpenFile("I", 255, "TWO.TXT");
+  EXPECT_EQ(ReadText(files, 2), "a");
+  EXPECT_EQ(ReadText(files, 2), "b");
+  EXPECT_EQ(ReadText(files, 255), "a");
+  EXPECT_EQ(ReadText(files, 2), "c");
+  EXPECT_EQ(files.AtEndOfFile(2), -1);
+  EXPECT_EQ(files.AtEndOfFile(255), 0);
+}
+
+TEST_F(OpenFileChecks, RefusesASecondOutputChannelOnOneFile) {
+  files.OpenFile("O", 2, "new.txt");
+  EXPECT_EQ(RaisedError([&] { files.OpenFile("O", 3, "NEW.TXT"); }), errors::kFileAlreadyOpen);
+  directory.WriteFile("old.txt", "old\r\n");
+  files.OpenFile("O", 4, "old.txt");
+  EXPECT_EQ(RaisedError([&] { files.OpenFile("o", 5, "Old.Txt"); }), errors::kFileAlreadyOpen);
+  // Input makes no such test.
+  files.OpenFile("I", 6, "old.txt");
+  EXPECT_EQ(ReadText(files, 6), "old");
+}
+
+// Lowers the limit of open descriptors to the ones in use, for one call.
+MessageKey ErrorWithNoFreeHandle(const std::function<void()>& call) {
+  // The undefined-behaviour checker needs a descriptor the first time it checks
+  // the type of a caught error; let it do so while there still is one.
+  RaisedError([] { RaiseError(errors::kFileNotFound); });
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  const int lowestFree = open("/dev/null", O_RDONLY);
+  close(lowestFree);
+  rlimit lowered = saved;
+  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+  setrlimit(RLIMIT_NOFILE, &lowered);
+  const MessageKey error = RaisedError(call);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  return error;
+}
+
+TEST_F(OpenFileChecks, WithoutAFreeHandleInputIsNotFoundAndOutputTooManyFiles) {
+  EXPECT_EQ(ErrorWithNoFreeHandle([&] { files.OpenFile("I", 2, "file.txt"); }),
+            errors::kFileNotFound);
+  EXPECT_EQ(ErrorWithNoFreeHandle([&] { files.OpenFile("O", 2, "new.txt"); }),
+            errors::kTooManyFiles);
+  EXPECT_FALSE(Exists("new.txt"));
+  files.OpenFile("I", 2, "file.txt");
+  EXPECT_EQ(ReadText(files, 2), "contents");
+}
+
+TEST_F(OpenFileChecks, OutputToARunningProgramIsPermissionDenied) {
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  if (access(program.c_str(), W_OK) != 0) {
+    GTEST_SKIP() << "the test program is not writable here, so the refusal is another one";
+  }
+  const auto sizeBefore = fs::file_size(program);
+  fs::create_symlink(program, "program");
+  EXPECT_EQ(RaisedError([&] { files.OpenFile("O", 2, "program"); }), errors::kPermissionDenied);
+  EXPECT_EQ(fs::file_size(program), sizeBefore);
+}
+
+TEST_F(OpenFileChecks, OutputToAReadOnlyFileIsAnAccessError) {
+  if (geteuid() == 0) GTEST_SKIP() << "the system lets root write to read-only files";
+  directory.WriteFile("locked.txt", "keep\r\n");
+  fs::permissions("locked.txt", fs::perms::owner_read);
+  EXPECT_EQ(RaisedError([&] { files.OpenFile("O", 2, "locked.txt"); }),
+            errors::kPathFileAccessError);
+  EXPECT_EQ(directory.ReadFile("locked.txt"), "keep\r\n");
+}
+
+TEST(AtEndOfFile, RefusesChannelsThatAreNotOpenForInput) {
+  TempDirectory directory;
+  FileChannels files;
+  files.OpenFile("O", 2, "out.txt");
+  for (const int channel : {0, 1, 3, 255, 256}) {
+    SCOPED_TRACE(channel);
+    EXPECT_EQ(RaisedError([&] { files.AtEndOfFile(channel); }), errors::kBadFileNameOrNumber);
+  }
+  EXPECT_EQ(RaisedError([&] { files.AtEndOfFile(2); }), errors::kBadFileMode);
+}
+
+TEST(AtEndOfFile, StaysTrueOnceTheEndWasMet) {
+  TempDirectory directory;
+  directory.WriteFile("data.txt", "a\r\n");
+  FileChannels files;
+  files.OpenFile("I", 1, "data.txt");
+  EXPECT_EQ(ReadText(files, 1), "a");
+  EXPECT_EQ(files.AtEndOfFile(1), -1);
+  // Data added after the end was met is not read any more.
+  directory.WriteFile("data.txt", "a\r\nb\r\n");
+  EXPECT_EQ(files.AtEndOfFile(1), -1);
+  EXPECT_EQ(RaisedError([&] { ReadText(files, 1); }), errors::kInputPastEndOfFile);
+}
+
+TEST(SelectInput, RefusesChannelsThatAreNotOpenForInput) {
+  TempDirectory directory;
+  FileChannels files;
+  files.OpenFile("O", 2, "out.txt");
+  EXPECT_EQ(RaisedError([&] { files.SelectInput(1); }), errors::kBadFileNameOrNumber);
+  EXPECT_EQ(RaisedError([&] { files.SelectInput(0); }), errors::kBadFileNameOrNumber);
+  EXPECT_EQ(RaisedError([&] { files.SelectInput(2); }), errors::kInputPastEndOfFile);
+}
+
+TEST(CloseChannels, IgnoresChannelsThatAreNotOpenAndClosesAllForAnEmptyList) {
+  TempDirectory directory;
+  directory.WriteFile("data.txt", "a\r\n");
+  FileChannels files;
+  files.OpenFile("I", 1, "data.txt");
+  files.OpenFile("I", 7, "data.txt");
+  files.OpenFile("O", 200, "out.txt");
+  files.CloseChannels({3, 0, 300, 7});
+  EXPECT_EQ(RaisedError([&] { files.AtEndOfFile(7); }), errors::kBadFileNameOrNumber);
+  EXPECT_EQ(files.AtEndOfFile(1), 0);
+  files.CloseChannels();
+  EXPECT_EQ(RaisedError([&] { files.AtEndOfFile(1); }), errors::kBadFileNameOrNumber);
+  EXPECT_TRUE(Exists("out.txt"));
+  // Every number is free again.
+  files.OpenFile("I", 1, "data.txt");
+  files.OpenFile("O", 200, "out.txt");
+}
+
+TEST(CloseChannels, ClosesTheChannelOfABrokenOffReadStatement) {
+  TempDirectory directory;
+  directory.WriteFile("data.txt", "");
+  FileChannels files;
+  files.OpenFile("I", 1, "data.txt");
+  files.SelectInput(1);
+  std::string text;
+  EXPECT_EQ(RaisedError([&] { files.ReadTextField(text); }), errors::kInputPastEndOfFile);
+  files.CloseChannels();
+  files.OpenFile("I", 1, "data.txt");
+  EXPECT_EQ(files.AtEndOfFile(1), -1);
+}
+
+TEST(DeleteFiles, DeletesTheFileANameReachesInAnyCase) {
+  TempDirectory directory;
+  directory.WriteFile("COLORS.CHG", "1\r\n");
+  directory.WriteFile("other.chg", "2\r\n");
+  FileChannels files;
+  files.DeleteFiles("colors.chg");
+  EXPECT_FALSE(Exists("COLORS.CHG"));
+  EXPECT_TRUE(Exists("other.chg"));
+}
+
+TEST(DeleteFiles, RaisesFileNotFoundWhenNothingMatches) {
+  TempDirectory directory;
+  fs::create_directory("sub");
+  directory.WriteFile(".hidden", "");
+  FileChannels files;
+  for (const char* name :
+       {"colors.chg", "*.chg", "nodir\\x.txt", "sub", "sub\\", ".hidden", "*.*"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RaisedError([&] { files.DeleteFiles(name); }), errors::kFileNotFound);
+  }
+  EXPECT_EQ(RaisedError([&] { files.DeleteFiles("a+b"); }), errors::kBadFileName);
+}
+
+TEST(DeleteFiles, DeletesTheOrdinaryFilesThatMatchTheWildcards) {
+  const struct {
+    const char* pattern;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"*.chg", {".hidden.chg", "NOTES", "c.txt", "long.tar.chg", "sub.chg"}},
+      {"*", {".hidden.chg", "B.CHG", "a.chg", "c.txt", "long.tar.chg", "sub.chg"}},
+      {"?.TXT", {".hidden.chg", "B.CHG", "NOTES", "a.chg", "long.tar.chg", "sub.chg"}},
+      {"*.*", {".hidden.chg", "long.tar.chg", "sub.chg"}},
+      {"sub.chg\\*.*",
+       {".hidden.chg", "B.CHG", "NOTES", "a.chg", "c.txt", "long.tar.chg", "sub.chg"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.pattern);
+    TempDirectory directory;
+    for (const char* name : {"a.chg", "B.CHG", "c.txt", "NOTES", ".hidden.chg", "long.tar.chg"}) {
+      directory.WriteFile(name, "x");
+    }
+    fs::create_directory("sub.chg");
+    directory.WriteFile("sub.chg/inner", "x");
+    FileChannels files;
+    files.DeleteFiles(row.pattern);
+    EXPECT_EQ(EntriesOf("."), row.left);
+  }
+}
+
+TEST(DeleteFiles, RefusesAFileThatIsOpen) {
+  TempDirectory directory;
+  directory.WriteFile("open.txt", "x");
+  FileChannels files;
+  files.OpenFile("I", 1, "OPEN.TXT");
+  EXPECT_EQ(RaisedError([&] { files.DeleteFiles("open.txt"); }), errors::kFileAlreadyOpen);
+  EXPECT_EQ(RaisedError([&] { files.DeleteFiles("*.TXT"); }), errors::kFileAlreadyOpen);
+  EXPECT_TRUE(Exists("open.txt"));
+  // A new file that an output channel has not yet put in place is open too.
+  files.OpenFile("O", 2, "new.txt");
+  EXPECT_EQ(RaisedError([&] { files.DeleteFiles("NEW.TXT"); }), errors::kFileAlreadyOpen);
+  EXPECT_EQ(RaisedError([&] { files.DeleteFiles("n*.*"); }), errors::kFileAlreadyOpen);
+  files.CloseChannels();
+  files.DeleteFiles("*.txt");
+  EXPECT_FALSE(Exists("open.txt"));
+  EXPECT_FALSE(Exists("new.txt"));
+}
+
+TEST(DeleteFiles, ARefusedDeletionIsAnAccessError) {
+  if (geteuid() == 0) GTEST_SKIP() << "the system lets root delete from read-only directories";
+  TempDirectory directory;
+  fs::create_directory("locked");
+  directory.WriteFile("locked/file.txt", "x");
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  FileChannels files;
+  EXPECT_EQ(RaisedError([&] { files.DeleteFiles("locked\\file.txt"); }),
+            errors::kPathFileAccessError);
+  fs::permissions("locked", fs::perms::owner_all);
+  EXPECT_TRUE(Exists("locked/file.txt"));
+}
+
+// A write-protected disk: a read-only file system mounted for the test.
+TEST(OpenFile, AWriteProtectedDiskIsPermissionDenied) {
+  TempDirectory directory;
+  fs::create_directory("disk");
+  if (mount("kelvane-test", "disk", "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+  }
+  directory.WriteFile("disk/old.txt", "old\r\n");
+  const int remounted = mount("kelvane-test", "disk", "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k");
+  const int remountError = errno;
+  if (remounted == 0) {
+    FileChannels files;
+    EXPECT_EQ(RaisedError([&] { files.OpenFile("O", 1, "disk\\old.txt"); }),
+              errors::kPermissionDenied);
+    EXPECT_EQ(RaisedError([&] { files.OpenFile("O", 1, "disk\\new.txt"); }),
+              errors::kPermissionDenied);
+    EXPECT_EQ(RaisedError([&] { files.DeleteFiles("disk\\old.txt"); }), errors::kPermissionDenied);
+    files.OpenFile("I", 1, "disk\\OLD.TXT");
+    EXPECT_EQ(ReadText(files, 1), "old");
+    files.CloseChannels();
+  }
+  umount2("disk", MNT_DETACH);
+  if (remounted != 0) GTEST_SKIP() << "cannot remount read-only: " << std::strerror(remountError);
+}
+
+}  // namespace
+}  // namespace kelvane

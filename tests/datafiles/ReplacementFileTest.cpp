@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "datafiles/ChannelTestSupport.h"
+#include "datafiles/FileChannels.h"
+#include "datafiles/ReplacementFile.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane {
+namespace {
+
+using testing::EntriesOf;
+using testing::RaisedError;
+using testing::TempDirectory;
+
+namespace fs = std::filesystem;
+
+void WriteLines(FileChannels& files, int channel, int count) {
+  for (int i = 0; i < count; ++i) {
+    files.SelectOutput(channel);
+    files.WriteNumberLine(static_cast<float>(i));
+  }
+}
+
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += " " + std::to_string(i) + " \r\n";
+  return text;
+}
+
+TEST(PutReplacementInPlace, LeavesTheOldFileUntouchedUntilClosing) {
+  TempDirectory directory;
+  directory.WriteFile("COLORS.CHG", "old\r\n");
+  FileChannels files;
+  files.OpenFile("o", 2, "colors.chg");
+  WriteLines(files, 2, 300);
+  EXPECT_EQ(directory.ReadFile("COLORS.CHG"), "old\r\n");
+  files.ResetFiles();
+  // The existing entry keeps its name, and nothing else is left behind.
+  EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"COLORS.CHG"});
+  EXPECT_EQ(directory.ReadFile("COLORS.CHG"), Lines(300));
+}
+
+TEST(PutReplacementInPlace, CreatesANewFileUnderTheNameGiven) {
+  TempDirectory directory;
+  FileChannels files;
+  files.OpenFile("o", 2, "colors.chg");
+  WriteLines(files, 2, 1);
+  files.CloseChannels({2});
+  EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"colors.chg"});
+  EXPECT_EQ(directory.ReadFile("colors.chg"), " 0 \r\n");
+}
+
+TEST(PutReplacementInPlace, LeavesAnEmptyFileWhenNothingWasWritten) {
+  TempDirectory directory;
+  directory.WriteFile("full.txt", "contents\r\n");
+  FileChannels files;
+  files.OpenFile("O", 1, "full.txt");
+  files.OpenFile("O", 2, "new.txt");
+  files.CloseChannels();
+  EXPECT_EQ(EntriesOf("."), (std::vector<std::string>{"full.txt", "new.txt"}));
+  EXPECT_EQ(directory.ReadFile("full.txt"), "");
+  EXPECT_EQ(directory.ReadFile("new.txt"), "");
+}
+
+TEST(PutReplacementInPlace, KeepsThePermissionsOfTheOldFile) {
+  TempDirectory directory;
+  directory.WriteFile("kept.txt", "old");
+  fs::permissions("kept.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_exec);
+  const mode_t savedMask = umask(027);
+  FileChannels files;
+  files.OpenFile("O", 1, "KEPT.TXT");
+  files.OpenFile("O", 2, "fresh.txt");
+  files.CloseChannels();
+  umask(savedMask);
+  struct stat kept;
+  struct stat fresh;
+  ASSERT_EQ(stat("kept.txt", &kept), 0);
+  ASSERT_EQ(stat("fresh.txt", &fresh), 0);
+  EXPECT_EQ(kept.st_mode & 07777, 0641u);
+  EXPECT_EQ(fresh.st_mode & 07777, 0640u);
+}
+
+TEST(PutReplacementInPlace, ReplacesTheFileThatALinkLeadsTo) {
+  TempDirectory directory;
+  fs::create_directory("real");
+  directory.WriteFile("real/target.txt", "old");
+  fs::create_symlink("real/target.txt", "link.txt");
+  FileChannels files;
+  files.OpenFile("O", 1, "LINK.TXT");
+  WriteLines(files, 1, 2);
+  files.CloseChannels();
+  EXPECT_TRUE(fs::is_symlink("link.txt"));
+  EXPECT_EQ(directory.ReadFile("real/target.txt"), Lines(2));
+  EXPECT_EQ(std::distance(fs::directory_iterator("real"), fs::directory_iterator()), 1);
+}
+
+TEST(PutReplacementInPlace, WritesAFileThatVanishedWhileTheChannelWasOpen) {
+  TempDirectory directory;
+  directory.WriteFile("colors.chg", "old");
+  FileChannels files;
+  files.OpenFile("O", 2, "COLORS.CHG");
+  fs::remove("colors.chg");
+  WriteLines(files, 2, 1);
+  files.ResetFiles();
+  EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"colors.chg"});
+  EXPECT_EQ(directory.ReadFile("colors.chg"), " 0 \r\n");
+}
+
+// Writes beyond a size limit fail as on a full disk: the process file-size
+// limit makes them fail with EFBIG (the signal it would send is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousHandler = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved{};
+  sighandler_t previousHandler;
+};
+
+TEST(WriteOut, AFullDiskReleasesTheChannelAndKeepsTheOldFile) {
+  TempDirectory directory;
+  directory.WriteFile("colors.chg", "old\r\n");
+  FileChannels files;
+  MessageKey error = 0;
+  {
+    const FileSizeLimit limit(1000);
+    files.OpenFile("O", 2, "colors.chg");
+    // The third block no longer fits.
+    error = RaisedError([&] { WriteLines(files, 2, 400); });
+  }
+  EXPECT_EQ(error, errors::kDiskFull);
+  EXPECT_EQ(RaisedError([&] { files.SelectOutput(2); }), errors::kBadFileNameOrNumber);
+  EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"colors.chg"});
+  EXPECT_EQ(directory.ReadFile("colors.chg"), "old\r\n");
+}
+
+TEST(CloseChannels, AFullDiskAtClosingReleasesTheChannelAndKeepsTheOldFile) {
+  TempDirectory directory;
+  directory.WriteFile("colors.chg", "old\r\n");
+  FileChannels files;
+  files.OpenFile("O", 2, "colors.chg");
+  files.OpenFile("O", 3, "other.txt");
+  WriteLines(files, 2, 5);
+  WriteLines(files, 3, 5);
+  MessageKey error = 0;
+  {
+    const FileSizeLimit limit(10);
+    error = RaisedError([&] { files.ResetFiles(); });
+  }
+  EXPECT_EQ(error, errors::kDiskFull);
+  EXPECT_EQ(RaisedError([&] { files.SelectOutput(2); }), errors::kBadFileNameOrNumber);
+  EXPECT_EQ(RaisedError([&] { files.SelectOutput(3); }), errors::kBadFileNameOrNumber);
+  EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"colors.chg"});
+  EXPECT_EQ(directory.ReadFile("colors.chg"), "old\r\n");
+}
+
+// The same on a real full disk: a small file system mounted for the test.
+TEST(CloseChannels, ARealFullDiskKeepsTheOldFile) {
+  TempDirectory directory;
+  fs::create_directory("disk");
+  if (mount("kelvane-test", "disk", "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+  }
+  const std::string old(40000, 'o');
+  directory.WriteFile("disk/colors.chg", old);
+  FileChannels files;
+  files.OpenFile("O", 2, "disk\\COLORS.CHG");
+  const MessageKey error = RaisedError([&] {
+    WriteLines(files, 2, 6000);
+    files.ResetFiles();
+  });
+  EXPECT_EQ(error, errors::kDiskFull);
+  EXPECT_EQ(std::distance(fs::directory_iterator("disk"), fs::directory_iterator()), 1);
+  EXPECT_EQ(directory.ReadFile("disk/colors.chg"), old);
+  umount2("disk", MNT_DETACH);
+}
+
+}  // namespace
+}  // namespace kelvane
