@@ -1,0 +1,447 @@
+// The real screen stack (TextScreen on PosixTerminal) in a pseudo-terminal: what
+// the emulated terminal shows must be, cell by cell, what the screen model holds.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/Cp437.h"
+#include "harness/Cp437Glyphs.h"
+#include "harness/PtyProgram.h"
+#include "harness/TerminalKeys.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane::testing {
+namespace {
+
+// What the driver wrote of the model: see tests/drivers/screen_driver.cpp.
+struct Model {
+  int columns = 0;
+  int rows = 0;
+  GridPosition position;
+  bool softKeys = false;
+  int attribute = 0;
+  std::vector<std::uint8_t> glyphs;
+  std::vector<std::uint8_t> attributes;
+
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * columns + (column - 1));
+  }
+  std::uint8_t Glyph(int row, int column) const { return glyphs[Index(row, column)]; }
+  std::uint8_t Attribute(int row, int column) const { return attributes[Index(row, column)]; }
+};
+
+std::optional<Model> ReadModel(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  if (!file) return std::nullopt;
+  Model model;
+  std::string word;
+  file >> word >> model.columns >> model.rows;
+  file >> word >> model.position.row >> model.position.column;
+  file >> word >> model.softKeys;
+  file >> word >> std::hex >> model.attribute;
+  for (int i = 0; i < model.columns * model.rows; ++i) {
+    unsigned cell = 0;
+    file >> std::hex >> cell;
+    model.glyphs.push_back(static_cast<std::uint8_t>(cell >> 8));
+    model.attributes.push_back(static_cast<std::uint8_t>(cell & 0xFF));
+  }
+  if (!file) return std::nullopt;
+  return model;
+}
+
+enum class Glyphs { kUnicode, kAscii };
+
+std::string Hex(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X", value);
+  return text;
+}
+
+// Rows of the emulated screen that are compared with the model.
+struct RowRange {
+  int first = 1;
+  int last = 255;
+};
+
+// Every cell of the model in a range of rows, on the emulated screen as far as
+// the screen reaches; the mismatches, at most a few of them.
+std::vector<std::string> Mismatches(const VirtualScreen& screen, const Model& model, Glyphs glyphs,
+                                    RowRange range) {
+  std::vector<std::string> found;
+  const int rows = std::min({model.rows, screen.Rows(), range.last});
+  const int columns = std::min(model.columns, screen.Columns());
+  for (int row = range.first; row <= rows && found.size() < 8; ++row) {
+    for (int column = 1; column <= columns && found.size() < 8; ++column) {
+      const std::uint8_t glyph = model.Glyph(row, column);
+      const AttributeLook look = LookOfAttribute(model.Attribute(row, column));
+      const char32_t expected = glyphs == Glyphs::kUnicode
+                                    ? Cp437Glyph(glyph)
+                                    : static_cast<char32_t>(Cp437ToAscii(glyph));
+      const ScreenCell cell = screen.CellAt(row, column);
+      std::ostringstream problem;
+      if (cell.Character() != expected) {
+        problem << " shows U+" << std::hex << static_cast<unsigned>(cell.Character()) << " for U+"
+                << static_cast<unsigned>(expected) << std::dec;
+      }
+      if (cell.foreground != look.foreground || cell.defaultForeground) {
+        problem << " foreground " << cell.foreground << " for " << look.foreground;
+      }
+      if (cell.background != look.background || cell.defaultBackground) {
+        problem << " background " << cell.background << " for " << look.background;
+      }
+      if (cell.blink != look.blink) problem << (look.blink ? " not blinking" : " blinking");
+      if (cell.bold || cell.reverse || cell.underline) problem << " bold, reverse or underlined";
+      if (!problem.str().empty()) {
+        found.push_back("(" + std::to_string(row) + "," + std::to_string(column) + ") glyph " +
+                        Hex(glyph) + " attribute " + Hex(model.Attribute(row, column)) +
+                        problem.str());
+      }
+    }
+  }
+  return found;
+}
+
+// Text for the driver's print and line operations: every byte outside
+// printable ASCII, and the backslash, as \xNN.
+std::string Escaped(std::string_view bytes) {
+  std::string text;
+  for (unsigned char byte : bytes) {
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      text += static_cast<char>(byte);
+    } else {
+      text += "\\x" + Hex(byte);
+    }
+  }
+  return text;
+}
+
+class ScreenE2E : public ::testing::Test {
+ protected:
+  std::string DumpPath(std::string_view name) const { return (directory.Path() / name).string(); }
+
+  PtyOptions Driver(std::vector<std::string> script, TerminalSize size = {80, 25}) const {
+    PtyOptions options;
+    options.arguments = {std::string(KELVANE_DRIVER_DIR) + "/screen_driver"};
+    options.arguments.insert(options.arguments.end(), script.begin(), script.end());
+    options.workingDirectory = directory.Path();
+    options.size = size;
+    return options;
+  }
+
+  // Waits for a dump of the model, then for the screen to show it (in a range
+  // of rows: others may hold what was there before the program drew).
+  ::testing::AssertionResult ShowsModel(PtyProgram& program, std::string_view name,
+                                        Glyphs glyphs = Glyphs::kUnicode, RowRange range = {}) {
+    std::optional<Model> model;
+    if (!program.WaitFor([&] { return (model = ReadModel(DumpPath(name))).has_value(); })) {
+      return ::testing::AssertionFailure() << "no dump " << name << "\n" << program.Describe();
+    }
+    lastModel = *model;
+    if (program.WaitFor(
+            [&] { return Mismatches(program.Screen(), *model, glyphs, range).empty(); })) {
+      return ::testing::AssertionSuccess();
+    }
+    auto failure = ::testing::AssertionFailure()
+                   << "the screen differs from the model " << name << ":\n";
+    for (const std::string& mismatch : Mismatches(program.Screen(), *model, glyphs, range)) {
+      failure << "  " << mismatch << "\n";
+    }
+    return failure << program.Describe();
+  }
+
+  // A checkpoint of the script ("dump NAME", "wait-key"): the screen shows the
+  // model, then a key lets the driver go on.
+  ::testing::AssertionResult PassesCheckpoint(PtyProgram& program, std::string_view name) {
+    ::testing::AssertionResult shown = ShowsModel(program, name);
+    if (shown) program.Type("x");
+    return shown;
+  }
+
+  // Ends the driver with a key and checks that the terminal is as it was found:
+  // its settings, autowrap, the full scrolling region, the default cursor shown
+  // at the print position; the last row blank in the last colours.
+  void EndsLeavingTheTerminalAsFound(PtyProgram& program, int expectedStatus = 0) {
+    EXPECT_FALSE(program.Screen().CursorVisible()) << "the cursor shows while the program draws";
+    program.Type("x");
+    ChecksTheEnd(program, expectedStatus);
+  }
+
+  void ChecksTheEnd(PtyProgram& program, int expectedStatus) {
+    const auto status = program.WaitForExit();
+    ASSERT_TRUE(status) << program.Describe();
+    EXPECT_EQ(*status, ExitStatus::Code(expectedStatus)) << program.Describe();
+    EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+    VirtualScreen& screen = program.Screen();
+    EXPECT_EQ(screen.DecPrivateMode(7), true) << "autowrap left off";
+    EXPECT_EQ(screen.ScrollRegion(), (std::pair{1, screen.Rows()}));
+    EXPECT_TRUE(screen.CursorVisible());
+    const std::string& output = program.Output();
+    EXPECT_NE(output.rfind("\x1b[0 q"), std::string::npos) << "the default cursor shape";
+    if (lastModel && lastModel->rows <= screen.Rows()) {
+      const GridPosition at{lastModel->position.row,
+                            std::min(lastModel->position.column, lastModel->columns)};
+      EXPECT_EQ(screen.CursorPosition(), at);
+      const AttributeLook look = LookOfAttribute(static_cast<std::uint8_t>(lastModel->attribute));
+      for (int column = 1; column <= std::min(lastModel->columns, screen.Columns()); ++column) {
+        const ScreenCell cell = screen.CellAt(lastModel->rows, column);
+        EXPECT_EQ(cell.Character(), U' ') << "last row, column " << column;
+        EXPECT_EQ(cell.background, look.background) << "last row, column " << column;
+      }
+    }
+  }
+
+  TempDirectory directory;
+  std::optional<Model> lastModel;
+};
+
+TEST_F(ScreenE2E, ClearsInColourAndPrintsInTheNewColours) {
+  PtyProgram program(Driver({"softkeys off", "dump untouched", "wait-key", "colors 14 1 4", "clear",
+                             "print Night Owl>", "dump cleared", "wait-key"}));
+  // Turning the soft-key line off at start leaves the screen as it was.
+  ASSERT_TRUE(program.WaitFor([&] { return ReadModel(DumpPath("untouched")).has_value(); }));
+  program.PumpFor(Milliseconds(200));
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ScreenCell cell = program.Screen().CellAt(row, column);
+      ASSERT_TRUE(cell.Character() == U' ' && cell.defaultBackground && cell.defaultForeground)
+          << "drawn at " << GridPosition{row, column} << "\n"
+          << program.Describe();
+    }
+  }
+  program.Type("x");
+  ASSERT_TRUE(ShowsModel(program, "cleared"));
+  EXPECT_EQ(lastModel->attribute, 0x1E);
+  EXPECT_EQ(program.Screen().CellAt(25, 80).background, PcColorRgb(1));
+  EXPECT_EQ(program.Screen().CellAt(1, 1).foreground, PcColorRgb(14));
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, PrintsWithWrapsTabsAndControlBytes) {
+  const std::string eighty(80, '8');
+  const std::string hundred(100, 'h');
+  PtyProgram program(Driver({"colors 7 0 -",
+                             "clear",
+                             "line " + eighty,
+                             "print 1:",
+                             "line " + hundred,
+                             "line " + Escaped("a\tb\tc\x08\x7f\xff"),
+                             "print ab",
+                             "putchar 29",
+                             "putchar 29",
+                             "print X",
+                             "putchar 31",
+                             "putchar 28",
+                             "print Y",
+                             "putchar 30",
+                             "print Z",
+                             "putchar 7",
+                             "newline",
+                             "print " + Escaped("bell\x07!"),
+                             "dump printed",
+                             "wait-key",
+                             "putchar 11",
+                             "print top",
+                             "dump homed",
+                             "wait-key",
+                             "print " + Escaped("before\x0c!"),
+                             "dump cleared",
+                             "wait-key"}));
+  ASSERT_TRUE(PassesCheckpoint(program, "printed"));
+  EXPECT_GE(program.Screen().BellCount(), 2);
+  ASSERT_TRUE(PassesCheckpoint(program, "homed"));
+  ASSERT_TRUE(ShowsModel(program, "cleared"));
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, ScrollsTheWindowAndKeepsTheSoftKeyLine) {
+  std::vector<std::string> script = {"colors 15 4 0", "softkeys on", "clear", "colors 14 2 -"};
+  for (int line = 1; line <= 40; ++line) script.push_back("line line " + std::to_string(line));
+  script.insert(script.end(), {"print last", "dump scrolled", "wait-key", "softkeys off",
+                               "dump off", "wait-key", "softkeys on", "dump on", "wait-key"});
+  PtyProgram program(Driver(script));
+  ASSERT_TRUE(ShowsModel(program, "scrolled"));
+  EXPECT_EQ(program.Screen().RowText(25).substr(0, 16), "1       2       ");
+  EXPECT_EQ(program.Screen().CellAt(25, 1).background, PcColorRgb(4));
+  EXPECT_EQ(program.Screen().RowText(24).substr(0, 4), "last");
+  program.Type("x");
+  ASSERT_TRUE(PassesCheckpoint(program, "off"));
+  ASSERT_TRUE(ShowsModel(program, "on"));
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+// Every byte that is drawn as a glyph, in every foreground and background.
+std::vector<std::string> GlyphsAndColoursScript() {
+  std::vector<std::string> script = {"clear"};
+  std::string glyphs;
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool control =
+        byte == 7 || byte == 9 || (byte >= 10 && byte <= 13) || (byte >= 28 && byte <= 31);
+    if (!control) glyphs += static_cast<char>(byte);
+  }
+  script.push_back("line " + Escaped(glyphs));
+  for (int foreground = 0; foreground < 32; ++foreground) {
+    script.push_back("colors " + std::to_string(foreground) + " " +
+                     std::to_string((foreground + 3) % 16) + " -");
+    script.push_back("print " + Escaped("\xdb"
+                                        "A\xb1"));
+  }
+  script.insert(script.end(), {"dump glyphs", "wait-key"});
+  return script;
+}
+
+TEST_F(ScreenE2E, ShowsEveryGlyphAndColourInEachColourMode) {
+  for (bool trueColor : {true, false}) {
+    SCOPED_TRACE(trueColor ? "COLORTERM=truecolor" : "no COLORTERM");
+    PtyOptions options = Driver(GlyphsAndColoursScript());
+    if (trueColor) options.environment["COLORTERM"] = "truecolor";
+    PtyProgram program(options);
+    ASSERT_TRUE(ShowsModel(program, "glyphs"));
+    EXPECT_EQ(program.Output().find("38;2;") != std::string::npos, trueColor);
+    EndsLeavingTheTerminalAsFound(program);
+    std::filesystem::remove(DumpPath("glyphs"));
+  }
+}
+
+TEST_F(ScreenE2E, FallsBackToAsciiOutsideAUtf8Locale) {
+  PtyOptions options = Driver(GlyphsAndColoursScript());
+  options.environment["LANG"] = "C";
+  PtyProgram program(options);
+  ASSERT_TRUE(ShowsModel(program, "glyphs", Glyphs::kAscii));
+  // Only cursor movement, the bell and control sequences; a glyph never goes out raw.
+  const std::string allowedControls = "\x1b\r\n\b\a";
+  for (unsigned char byte : program.Output()) {
+    ASSERT_LT(byte, 0x80) << "a byte beyond ASCII";
+    if (byte < 0x20) {
+      EXPECT_NE(allowedControls.find(static_cast<char>(byte)), std::string::npos)
+          << "control byte " << static_cast<int>(byte);
+    }
+  }
+  for (int column = 1; column <= 80; ++column) {
+    const char32_t shown = program.Screen().CellAt(1, column).Character();
+    EXPECT_TRUE(shown >= 0x20 && shown < 0x7F) << "column " << column;
+  }
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, TakesAResizeAtOnce) {
+  PtyProgram program(Driver({"colors 15 1 -", "softkeys on", "clear", "line first row",
+                             "print " + std::string(70, 'w'), "dump before", "resize-wait",
+                             "line after", "dump after", "wait-key"}));
+  ASSERT_TRUE(ShowsModel(program, "before"));
+  program.Resize(100, 30);
+  ASSERT_TRUE(ShowsModel(program, "after"));
+  EXPECT_EQ(lastModel->columns, 100);
+  EXPECT_EQ(lastModel->rows, 30);
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, WorksInTheTerminalsSize) {
+  const TerminalSize sizes[] = {{40, 25}, {132, 43}, {132, 50}, {80, 2}};
+  for (const TerminalSize& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    std::vector<std::string> script = {"colors 10 1 -", "softkeys on", "clear"};
+    for (int line = 1; line <= size.rows + 3; ++line) {
+      script.push_back("line " + std::string(static_cast<std::size_t>(size.columns + 5),
+                                             static_cast<char>('a' + line % 26)));
+    }
+    script.insert(script.end(), {"print " + Escaped("tab\there"), "dump sized", "wait-key"});
+    PtyProgram program(Driver(script, size));
+    ASSERT_TRUE(ShowsModel(program, "sized"));
+    EXPECT_EQ(lastModel->columns, size.columns);
+    EXPECT_EQ(lastModel->rows, size.rows);
+    EndsLeavingTheTerminalAsFound(program);
+    std::filesystem::remove(DumpPath("sized"));
+  }
+}
+
+TEST_F(ScreenE2E, RunsOnATerminalThatNeverAnswersTheCursorQuery) {
+  PtyOptions options = Driver({"colors 14 1 -", "clear", "line asked", "dump silent", "wait-key"});
+  options.answerQueries = false;
+  PtyProgram program(options);
+  ASSERT_TRUE(ShowsModel(program, "silent"));
+  EXPECT_NE(program.Output().find("\x1b[6n"), std::string::npos);
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, StartsAtTheCursorItFinds) {
+  // The cursor on the last row: the print position moves up and the window
+  // scrolls once at first use.
+  PtyOptions options = Driver({"print kept", "dump found", "wait-key"});
+  options.arguments = {"/bin/sh",
+                       "-c",
+                       "printf 'top\\r\\n\\033[25;1Hbottom'; exec \"$0\" \"$@\"",
+                       options.arguments[0],
+                       "print kept",
+                       "dump found",
+                       "wait-key"};
+  PtyProgram program(options);
+  // The other rows hold what the terminal showed before; the model does not know it.
+  ASSERT_TRUE(ShowsModel(program, "found", Glyphs::kUnicode, {24, 24}));
+  EXPECT_EQ(lastModel->position, (GridPosition{24, 11}));
+  EXPECT_EQ(program.Screen().RowText(24).substr(0, 10), "      kept");
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, CopesWithPoorTerminalEnvironments) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> term;
+    TerminalSize size;
+    std::optional<TerminalSize> reported;
+  };
+  const Case cases[] = {
+      {"TERM unset", std::nullopt, {80, 25}, std::nullopt},
+      {"TERM=dumb", "dumb", {80, 25}, std::nullopt},
+      {"size 0x0", "xterm-256color", {80, 25}, TerminalSize{0, 0}},
+      {"one row", "xterm-256color", {80, 1}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options = Driver({"softkeys on", "colors 14 1 -", "clear", "line one", "line two",
+                                 "print three", "dump poor", "wait-key"},
+                                c.size);
+    if (c.term) {
+      options.environment["TERM"] = *c.term;
+    } else {
+      options.environment.erase("TERM");
+    }
+    options.reportedSize = c.reported;
+    PtyProgram program(options);
+    ASSERT_TRUE(ShowsModel(program, "poor"));
+    EndsLeavingTheTerminalAsFound(program);
+    std::filesystem::remove(DumpPath("poor"));
+  }
+}
+
+TEST_F(ScreenE2E, EndsWhenTheTerminalCloses) {
+  PtyProgram program(Driver({"clear", "line waiting", "dump waiting", "wait-key"}));
+  ASSERT_TRUE(ShowsModel(program, "waiting"));
+  program.CloseTerminal();
+  const auto status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(128 + SIGHUP));
+  EXPECT_LT(status->cpuSeconds, 2.0) << "it spun";
+}
+
+TEST_F(ScreenE2E, GivesTheTerminalBackOnTerminationSignals) {
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    PtyProgram program(
+        Driver({"colors 12 2 -", "clear", "line signalled", "dump signalled", "wait-key"}));
+    ASSERT_TRUE(ShowsModel(program, "signalled"));
+    program.Signal(signalNumber);
+    ChecksTheEnd(program, 128 + signalNumber);
+    std::filesystem::remove(DumpPath("signalled"));
+  }
+}
+
+}  // namespace
+}  // namespace kelvane::testing
