@@ -352,8 +352,8 @@ void PosixTerminal::MoveCursor(ScreenPosition to) {
       consider(onRow(from.column, to.column));
       if (to.column > 1) consider("\r" + onRow(1, to.column));
     } else if (to.row == from.row + 1 && lineFeedMoves) {
-      consider("\n" + onRow(from.column, to.column));
       consider("\r\n" + onRow(1, to.column));
+      consider("\n" + onRow(from.column, to.column));
     } else if (to.column == from.column) {
       std::string vertical = "\x1b[";
       if (std::abs(to.row - from.row) != 1) AppendNumber(vertical, std::abs(to.row - from.row));
