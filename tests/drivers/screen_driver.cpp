@@ -6,6 +6,10 @@
 //   colors F B R        each a number or - for absent
 //   print TEXT | line TEXT | putchar N
 //                       TEXT takes \xNN for any byte and \\ for a backslash
+//   glyph N             draws byte N as its glyph (the line editor's echo)
+//   direct TEXT         writes TEXT as the system's own console output does
+//   cursor normal|insert|hidden
+//   command CMD         hands the cursor over, runs CMD with /bin/sh, takes it back
 //   resize-wait         waits (10 s at most) for a terminal resize and takes it in
 //   dump PATH           writes the model to PATH (atomically: PATH appears whole)
 //   wait-key            waits for one key
@@ -136,6 +140,18 @@ void Run(TextScreen& screen, PosixTerminal* terminal, const std::string& command
     screen.PrintLine(Unescape(rest));
   } else if (verb == "putchar") {
     screen.PutChar(static_cast<std::uint8_t>(std::stoi(rest)));
+  } else if (verb == "glyph") {
+    screen.PutGlyph(static_cast<std::uint8_t>(std::stoi(rest)));
+  } else if (verb == "direct") {
+    screen.WriteDirect(Unescape(rest));
+  } else if (verb == "cursor") {
+    screen.ShowCursor(rest == "normal"   ? CursorShape::kNormal
+                      : rest == "insert" ? CursorShape::kInsert
+                                         : CursorShape::kHidden);
+  } else if (verb == "command") {
+    screen.HandOverCursor();
+    if (std::system(rest.c_str()) != 0) throw std::runtime_error("the command failed: " + rest);
+    screen.TakeBackCursor();
   } else if (verb == "resize-wait") {
     if (!WaitForResize(screen)) throw std::runtime_error("no resize came");
   } else if (verb == "dump") {

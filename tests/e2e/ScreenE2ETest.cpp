@@ -332,14 +332,19 @@ TEST_F(ScreenE2E, FallsBackToAsciiOutsideAUtf8Locale) {
 }
 
 TEST_F(ScreenE2E, TakesAResizeAtOnce) {
-  PtyProgram program(Driver({"colors 15 1 -", "softkeys on", "clear", "line first row",
-                             "print " + std::string(70, 'w'), "dump before", "resize-wait",
-                             "line after", "dump after", "wait-key"}));
+  PtyProgram program(
+      Driver({"colors 15 1 -", "softkeys on", "clear", "line first row",
+              "print " + std::string(70, 'w'), "dump before", "resize-wait", "line after",
+              "dump grown", "resize-wait", "line small", "dump shrunk", "wait-key"}));
   ASSERT_TRUE(ShowsModel(program, "before"));
   program.Resize(100, 30);
-  ASSERT_TRUE(ShowsModel(program, "after"));
+  ASSERT_TRUE(ShowsModel(program, "grown"));
   EXPECT_EQ(lastModel->columns, 100);
   EXPECT_EQ(lastModel->rows, 30);
+  program.Resize(40, 10);
+  ASSERT_TRUE(ShowsModel(program, "shrunk"));
+  EXPECT_EQ(lastModel->columns, 40);
+  EXPECT_EQ(lastModel->rows, 10);
   EndsLeavingTheTerminalAsFound(program);
 }
 
@@ -387,6 +392,69 @@ TEST_F(ScreenE2E, StartsAtTheCursorItFinds) {
   ASSERT_TRUE(ShowsModel(program, "found", Glyphs::kUnicode, {24, 24}));
   EXPECT_EQ(lastModel->position, (GridPosition{24, 11}));
   EXPECT_EQ(program.Screen().RowText(24).substr(0, 10), "      kept");
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, ShowsTheCursorInItsShapesAtThePrintPosition) {
+  PtyProgram program(Driver(
+      {"clear", "print abc", "cursor normal", "dump normal", "wait-key", "cursor insert",
+       "dump insert", "wait-key", "cursor hidden", "putchar 13", "print " + std::string(80, 'w'),
+       "cursor normal", "dump wrapped", "wait-key", "cursor hidden", "dump hidden", "wait-key"}));
+  VirtualScreen& screen = program.Screen();
+  ASSERT_TRUE(ShowsModel(program, "normal"));
+  ASSERT_TRUE(program.WaitFor([&] { return screen.CursorVisible(); })) << program.Describe();
+  EXPECT_EQ(screen.CursorShape(), CursorLook::kUnderline);
+  EXPECT_TRUE(screen.CursorBlinking());
+  EXPECT_EQ(screen.CursorPosition(), (GridPosition{1, 4}));
+  program.Type("x");
+  ASSERT_TRUE(ShowsModel(program, "insert"));
+  ASSERT_TRUE(program.WaitFor([&] { return screen.CursorShape() == CursorLook::kBlock; }));
+  EXPECT_TRUE(screen.CursorBlinking());
+  EXPECT_TRUE(screen.CursorVisible());
+  program.Type("x");
+  // In the pending-wrap state the cursor stands on the last column.
+  ASSERT_TRUE(ShowsModel(program, "wrapped"));
+  ASSERT_TRUE(program.WaitFor([&] { return screen.CursorVisible(); })) << program.Describe();
+  EXPECT_EQ(lastModel->position, (GridPosition{2, 81}));
+  EXPECT_EQ(screen.CursorPosition(), (GridPosition{2, 80}));
+  EXPECT_EQ(screen.CursorShape(), CursorLook::kUnderline);
+  program.Type("x");
+  ASSERT_TRUE(ShowsModel(program, "hidden"));
+  ASSERT_TRUE(program.WaitFor([&] { return !screen.CursorVisible(); })) << program.Describe();
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, HandsTheTerminalToACommandAndTakesItBack) {
+  PtyProgram program(Driver({"colors 14 1 -", "clear", "print prompt>",
+                             "command stty -g >settings.txt; printf 'out\\r\\n'", "print after",
+                             "dump after", "wait-key"}));
+  // The command's output is on the terminal, not in the model: row 1 is left out.
+  ASSERT_TRUE(ShowsModel(program, "after", Glyphs::kUnicode, {2, 25}));
+  EXPECT_EQ(program.Screen().RowText(1).substr(0, 10), "prompt>out");
+  EXPECT_EQ(lastModel->position, (GridPosition{2, 6}));
+  std::string settings = directory.ReadFile("settings.txt");
+  while (!settings.empty() && settings.back() == '\n') settings.pop_back();
+  EXPECT_EQ(settings, program.InitialTerminalSettings()) << "the command ran in raw mode";
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, PrintsOnTheLastRowWhereACommandLeftTheCursor) {
+  PtyProgram program(
+      Driver({"colors 15 1 -", "softkeys on", "clear", "line first", "command printf '\\033[25;1H'",
+              "print prompt>", "newline", "print next", "dump after", "wait-key"}));
+  ASSERT_TRUE(ShowsModel(program, "after"));
+  EXPECT_EQ(program.Screen().RowText(25).substr(0, 7), "prompt>");
+  EXPECT_EQ(program.Screen().RowText(24).substr(0, 4), "next");
+  EXPECT_EQ(lastModel->position, (GridPosition{24, 5}));
+  EndsLeavingTheTerminalAsFound(program);
+}
+
+TEST_F(ScreenE2E, WritesTheSystemsOwnOutputAtTheDisplayCursor) {
+  PtyProgram program(
+      Driver({"colors 14 1 -", "clear", "line one", "print two",
+              "direct " + Escaped("\r\nIllegal function call\r\n"), "dump direct", "wait-key"}));
+  ASSERT_TRUE(ShowsModel(program, "direct"));
+  EXPECT_EQ(program.Screen().RowText(3).substr(0, 21), "Illegal function call");
   EndsLeavingTheTerminalAsFound(program);
 }
 
