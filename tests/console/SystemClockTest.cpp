@@ -10,10 +10,18 @@ long SecondsOfDay(int hour, int minute, int second) {
   return static_cast<long>(hour) * 3600 + minute * 60 + second;
 }
 
+// time() reads a coarse clock that may lag the precise one by a tick, so the
+// bounds come from the same clock the system clock reads.
+time_t PreciseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST(SystemClock, ReadsTheLocalTimeWithHundredths) {
-  const time_t before = time(nullptr);
+  const time_t before = PreciseNow();
   const ClockReading reading = SystemClock().Now();
-  const time_t after = time(nullptr);
+  const time_t after = PreciseNow();
   tm first{};
   tm last{};
   localtime_r(&before, &first);
