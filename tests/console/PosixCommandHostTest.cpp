@@ -9,28 +9,17 @@
 #include <vector>
 
 #include "console/posix/PosixCommandHost.h"
+#include "support/CommandRecord.h"
 #include "support/TempDirectory.h"
 
 namespace kelvane {
 namespace {
 
 using Result = CommandHost::StartResult;
+using testing::RecordedLines;
 using testing::TempDirectory;
 
 const std::string kRecorder = KELVANE_DRIVER_DIR "/command_recorder";
-
-std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end - start);
-    if (line.starts_with(prefix)) lines.push_back(line.substr(prefix.size()));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 // Nothing of the program is left unreaped.
 void ExpectNoChildren() {
@@ -47,12 +36,14 @@ TEST(PosixCommandHost, StartsTheInterpreterWithItsArgumentsAndTheEnvironmentUnch
 
   EXPECT_EQ(host.RunAndWait(kRecorder, {"-c", "go  \"x y\" "}), Result::kStarted);
   const std::string recorded = directory.ReadFile("record");
-  EXPECT_EQ(Lines(recorded, "arg "), (std::vector<std::string>{kRecorder, "-c", "go  \"x y\" "}));
-  EXPECT_EQ(Lines(recorded, "env "), environment);
+  EXPECT_EQ(RecordedLines(recorded, "arg "),
+            (std::vector<std::string>{kRecorder, "-c", "go  \"x y\" "}));
+  EXPECT_EQ(RecordedLines(recorded, "env "), environment);
 
   directory.WriteFile("record", "");
   EXPECT_EQ(host.RunAndWait(kRecorder, {}), Result::kStarted);
-  EXPECT_EQ(Lines(directory.ReadFile("record"), "arg "), std::vector<std::string>{kRecorder});
+  EXPECT_EQ(RecordedLines(directory.ReadFile("record"), "arg "),
+            std::vector<std::string>{kRecorder});
   ExpectNoChildren();
 }
 
@@ -71,7 +62,7 @@ TEST(PosixCommandHost, GivesTheCommandTheSignalsThatTheProgramIgnoresAtTheirDefa
   for (int index = 0; index < 3; ++index) sigaction(signalNumbers[index], &saved[index], nullptr);
 
   EXPECT_EQ(result, Result::kStarted);
-  EXPECT_EQ(Lines(directory.ReadFile("record"), "signal "),
+  EXPECT_EQ(RecordedLines(directory.ReadFile("record"), "signal "),
             (std::vector<std::string>{"SIGINT default", "SIGQUIT default", "SIGPIPE default"}));
 }
 

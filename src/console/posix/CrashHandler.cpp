@@ -1,0 +1,96 @@
+#include "console/posix/CrashHandler.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "console/MessageTable.h"
+
+namespace kelvane {
+namespace {
+
+constexpr MessageKey kIllegalNearPointerUse = 0x9A0C;
+constexpr MessageKey kIllegalFarPointerUse = 0x9A0D;
+constexpr MessageKey kUnexpectedInterrupt = 0x9A0F;
+
+struct FatalSignal {
+  int signalNumber;
+  MessageKey fault;
+};
+constexpr std::array<FatalSignal, 5> kFatalSignals = {{
+    {SIGFPE, messages::kIntegerDivideByZero},
+    {SIGSEGV, kIllegalNearPointerUse},
+    {SIGBUS, kIllegalFarPointerUse},
+    {SIGILL, kUnexpectedInterrupt},
+    {SIGABRT, kUnexpectedInterrupt},
+}};
+
+std::atomic<const PosixTerminal*> crashTerminal{nullptr};
+std::array<std::string, kFatalSignals.size()> reports;
+std::array<struct sigaction, kFatalSignals.size()> previousActions;
+bool installed = false;
+// Room to run on when the fault is the stack running out.
+alignas(16) std::array<char, 64 * 1024> handlerStack;
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+void OnFatalSignal(int signalNumber) {
+  if (const PosixTerminal* terminal = crashTerminal.load()) {
+    terminal->RestoreSettingsFromSignalHandler();
+  }
+  for (std::size_t index = 0; index < kFatalSignals.size(); ++index) {
+    if (kFatalSignals[index].signalNumber == signalNumber) WriteAll(1, reports[index]);
+  }
+  _exit(255);
+}
+
+}  // namespace
+
+void InstallCrashHandler(const PosixTerminal* terminal) {
+  crashTerminal.store(terminal);
+  if (installed) return;
+  stack_t alternate{};
+  alternate.ss_sp = handlerStack.data();
+  alternate.ss_size = handlerStack.size();
+  sigaltstack(&alternate, nullptr);
+
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  for (const FatalSignal& fatal : kFatalSignals) sigaddset(&action.sa_mask, fatal.signalNumber);
+  // A fault inside the handler itself ends the process at once.
+  action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+  for (std::size_t index = 0; index < kFatalSignals.size(); ++index) {
+    reports[index] =
+        MessageText(messages::kRunTimeErrorHeading) + MessageText(kFatalSignals[index].fault);
+    sigaction(kFatalSignals[index].signalNumber, &action, &previousActions[index]);
+  }
+  installed = true;
+}
+
+void RemoveCrashHandler() {
+  if (!installed) return;
+  for (std::size_t index = 0; index < kFatalSignals.size(); ++index) {
+    sigaction(kFatalSignals[index].signalNumber, &previousActions[index], nullptr);
+  }
+  crashTerminal.store(nullptr);
+  installed = false;
+}
+
+}  // namespace kelvane
