@@ -6,7 +6,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace kelvane {
 namespace {
@@ -48,34 +50,69 @@ struct DecimalDigits {
   std::int64_t scale = 0;
 };
 
+// The value is at least 10^kLeadingOverflow: beyond the largest single, so an
+// overflow (this also covers every value that would overflow double precision).
+constexpr std::int64_t kLeadingOverflow = 39;
+// The value is below 10^(kLeadingUnderflow + 1) = 10^-46: below half the
+// smallest subnormal single even after rounding to double, so it reads as 0.
+constexpr std::int64_t kLeadingUnderflow = -47;
+
 constexpr std::array<double, 23> kExactPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// kept × 10^scale rounded to the nearest double, ties to even; infinity when
-// the magnitude reaches 2^1024 - 2^970.
-double NearestDouble(const DecimalDigits& digits) {
-  // Both operands are exact doubles, so one correctly rounded operation gives
-  // the correctly rounded result (as long as doubles are evaluated as doubles).
-  if constexpr (FLT_EVAL_METHOD == 0) {
-    constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
-    if (digits.kept <= kExactIntegerLimit && digits.scale >= -22 && digits.scale <= 22) {
-      const double kept = static_cast<double>(digits.kept);
-      return digits.scale >= 0 ? kept * kExactPowersOfTen[static_cast<std::size_t>(digits.scale)]
-                               : kept / kExactPowersOfTen[static_cast<std::size_t>(-digits.scale)];
-    }
+// Both operands are exact doubles, so one correctly rounded operation gives
+// the correctly rounded result (as long as doubles are evaluated as doubles).
+std::optional<double> ExactProduct(const DecimalDigits& digits) {
+  constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
+  if (FLT_EVAL_METHOD != 0 || digits.kept > kExactIntegerLimit || digits.scale < -22 ||
+      digits.scale > 22) {
+    return std::nullopt;
   }
-  // The value lies in [10^leading, 10^(leading + 1)).
-  const std::int64_t leading = digits.scale + digits.count - 1;
-  if (leading > 308) return std::numeric_limits<double>::infinity();
-  if (leading < -324) return 0.0;  // below half the smallest subnormal double
+  const double kept = static_cast<double>(digits.kept);
+  return digits.scale >= 0 ? kept * kExactPowersOfTen[static_cast<std::size_t>(digits.scale)]
+                           : kept / kExactPowersOfTen[static_cast<std::size_t>(-digits.scale)];
+}
 
-  // The C library rounds correctly; it gets the kept digits and a plain
-  // exponent, which the two checks above keep small.
+// 10^scale = 10^(32 a) × 10^b; the first 28 of the small powers are exact.
+constexpr std::array<long double, 32> kSmallPowersOfTen = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
+    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
+    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
+constexpr std::array<long double, 4> kLargePowersOfTen = {1e-64L, 1e-32L, 1e0L, 1e32L};
+
+// With the 64-bit significand of x87 extended precision: kept (exact) times two
+// powers of ten carries at most four roundings of 2^-64 each, so the product
+// lies within 4 units of its last bit from the exact value. Unless its 11 bits
+// below double precision are within 8 units of the halfway pattern, rounding it
+// to double gives what rounding the exact value gives.
+std::optional<double> ExtendedProduct(const DecimalDigits& digits) {
+  if constexpr (LDBL_MANT_DIG != 64) {
+    return std::nullopt;
+  } else {
+    if (digits.scale < -64 || digits.scale >= 64) return std::nullopt;
+    const std::int64_t large = (digits.scale + 64) / 32;  // 0 to 3: 10^-64 to 10^32
+    const std::int64_t small = digits.scale + 64 - 32 * large;
+    const long double product = static_cast<long double>(digits.kept) *
+                                kSmallPowersOfTen[static_cast<std::size_t>(small)] *
+                                kLargePowersOfTen[static_cast<std::size_t>(large)];
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &product, sizeof significand);  // explicit 64-bit significand
+    constexpr std::uint64_t kHalfway = 0x400;
+    constexpr std::uint64_t kMargin = 8;
+    const std::uint64_t belowDouble = significand & 0x7FF;
+    if (belowDouble + kMargin >= kHalfway && belowDouble <= kHalfway + kMargin) return std::nullopt;
+    return static_cast<double>(product);
+  }
+}
+
+// The C library rounds correctly; it gets the kept digits and a plain exponent.
+double LibraryNearest(const DecimalDigits& digits) {
   std::array<char, kMaxKeptDigits + 8> canonical{};
   std::size_t length = 0;
-  for (int k = 0; k < digits.count; ++k)
+  for (int k = 0; k < digits.count; ++k) {
     canonical[length++] = digits.text[static_cast<std::size_t>(k)];
+  }
   canonical[length++] = 'e';
   std::int64_t exponent = digits.scale;
   if (exponent < 0) {
@@ -95,6 +132,14 @@ double NearestDouble(const DecimalDigits& digits) {
   const double value = std::strtod(canonical.data(), nullptr);
   errno = savedErrno;
   return value;
+}
+
+// kept × 10^scale rounded to the nearest double, ties to even, for a value
+// between 10^kLeadingUnderflow and 10^kLeadingOverflow.
+double NearestDouble(const DecimalDigits& digits) {
+  if (const std::optional<double> exact = ExactProduct(digits)) return *exact;
+  if (const std::optional<double> extended = ExtendedProduct(digits)) return *extended;
+  return LibraryNearest(digits);
 }
 
 // Reads the decimal form: sign, significand, exponent, with blanks, tabs, line
@@ -121,13 +166,20 @@ class DecimalReader {
 
     if (digits.kept != 0) {
       digits.scale += negativeExponent ? -exponent : exponent;
-      const double nearest = NearestDouble(digits);
-      if (std::isinf(nearest) || std::fabs(nearest) >= kSingleOverflowThreshold) {
+      // The value lies in [10^leading, 10^(leading + 1)).
+      const std::int64_t leading = digits.scale + digits.count - 1;
+      float magnitude = 0.0f;
+      if (leading >= kLeadingOverflow) {
         result.error = errors::kOverflow;
-      } else {
-        const float magnitude = static_cast<float>(nearest);
-        result.value = negative ? -magnitude : magnitude;
+      } else if (leading > kLeadingUnderflow) {
+        const double nearest = NearestDouble(digits);
+        if (nearest >= kSingleOverflowThreshold) {
+          result.error = errors::kOverflow;
+        } else {
+          magnitude = static_cast<float>(nearest);
+        }
       }
+      if (result.error == 0) result.value = negative ? -magnitude : magnitude;
     }
 
     const char suffix = Peek();
