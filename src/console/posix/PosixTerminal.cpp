@@ -333,13 +333,18 @@ void PosixTerminal::MoveCursor(ScreenPosition to) {
   auto consider = [&best](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
-  auto onRow = [](int from, int column) -> std::string {
-    if (column == from) return "";
-    if (column == 1) return "\r";
-    if (column == from - 1) return "\b";
-    std::string move = "\x1b[";
-    if (std::abs(column - from) != 1) AppendNumber(move, std::abs(column - from));
-    move += column > from ? 'C' : 'D';
+  // `move` followed by the move along a row from one column to another.
+  auto onRow = [](std::string move, int from, int column) {
+    if (column == from) return move;
+    if (column == 1) {
+      move += '\r';
+    } else if (column == from - 1) {
+      move += '\b';
+    } else {
+      move += "\x1b[";
+      if (std::abs(column - from) != 1) AppendNumber(move, std::abs(column - from));
+      move += column > from ? 'C' : 'D';
+    }
     return move;
   };
   if (realCursor) {
@@ -349,11 +354,11 @@ void PosixTerminal::MoveCursor(ScreenPosition to) {
     // meet the bottom margin, where it would scroll.
     const bool lineFeedMoves = raw && from.row != marginBottom && from.row < size.rows;
     if (to.row == from.row) {
-      consider(onRow(from.column, to.column));
-      if (to.column > 1) consider("\r" + onRow(1, to.column));
+      consider(onRow("", from.column, to.column));
+      if (to.column > 1) consider(onRow("\r", 1, to.column));
     } else if (to.row == from.row + 1 && lineFeedMoves) {
-      consider("\r\n" + onRow(1, to.column));
-      consider("\n" + onRow(from.column, to.column));
+      consider(onRow("\r\n", 1, to.column));
+      consider(onRow("\n", from.column, to.column));
     } else if (to.column == from.column) {
       std::string vertical = "\x1b[";
       if (std::abs(to.row - from.row) != 1) AppendNumber(vertical, std::abs(to.row - from.row));
