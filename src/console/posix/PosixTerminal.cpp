@@ -598,7 +598,10 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   std::optional<PositionReport> report;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAnswerWaitMs);
-  while (Usable() && PendingTerminationSignal() == 0) {
+  // The answer is awaited even when a termination is pending: one left unread
+  // would come in after the terminal has its own settings back, to be echoed
+  // and read by whatever runs on the terminal next.
+  while (Usable()) {
     da1 = FindDa1(got);
     report = FindLastPositionReport(da1 ? std::string_view(got).substr(0, da1->begin) : got);
     if (da1 || (!answersDa1 && report)) break;
@@ -619,7 +622,7 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
                                 std::min(report->position.column, size.columns)};
     return report->position;
   }
-  if (da1 || PendingTerminationSignal() == 0) askCursor = false;
+  askCursor = false;
   realCursor.reset();
   return lastKnownCursor;
 }
