@@ -1,9 +1,13 @@
 // The process layer end to end: the process driver (RunKelvane around a small
 // scripted control program) in a pseudo-terminal shown by libvterm, and with
 // redirected standard input and output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -60,6 +64,49 @@ void AnswerThePrompt(PtyProgram& program) {
 bool WholeScreenScrolls(PtyProgram& program) {
   const auto region = program.Screen().ScrollRegion();
   return !region || *region == std::make_pair(1, program.Screen().Rows());
+}
+
+struct DetachedRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs the driver in a session of its own, so that it has no terminal at all,
+// with standard input from /dev/null and standard output into a pipe.
+DetachedRun RunWithoutTerminal(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), kDriver);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int output[2];
+  EXPECT_EQ(pipe(output), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  posix_spawn_file_actions_addclose(&actions, output[1]);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t child = -1;
+  EXPECT_EQ(posix_spawn(&child, kDriver.c_str(), &actions, &attributes, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(output[1]);
+
+  DetachedRun run;
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = read(output[0], chunk, sizeof chunk)) > 0) {
+    run.output.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(output[0]);
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    run.exitCode = WEXITSTATUS(status);
+  }
+  return run;
 }
 
 // Waits for the end and checks that the terminal's settings are as they were.
@@ -132,6 +179,28 @@ TEST(ErrorStop, TheCloseDownWritesTheDataOfTheOpenChannels) {
   PtyProgram program(options);
   ExpectEnd(program, ExitStatus::Code(53));
   EXPECT_EQ(directory.ReadFile("OUT.TXT"), " 42 \r\n");
+}
+
+TEST(ProcessEnds, WithoutAnyTerminalTheBytesAndStatusesAreTheSame) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"normal", "1"}, "", 1},
+      {{"missing-file"}, kFileNotFoundReport, 53},
+      {{"reply"},
+       "waiting\r\n\r\nInput past end of file in module KELVANE  at address 0040:0101\r\n",
+       62},
+      {{"crash"}, "about to crash\r\nrun-time error R6003\r\n- integer divide by 0\r\n", 255},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.arguments[0]);
+    const DetachedRun run = RunWithoutTerminal(testCase.arguments);
+    EXPECT_EQ(run.exitCode, testCase.exitCode);
+    EXPECT_EQ(Printable(run.output), Printable(testCase.output));
+  }
 }
 
 TEST(ProcessEnds, RedirectedBreakWritesBreakAndEndsWithZero) {
