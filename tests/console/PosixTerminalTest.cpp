@@ -468,6 +468,24 @@ TEST_F(PtyTerminal, AsksATerminalThatCannotTellTheCursorOnlyOnce) {
   }
 }
 
+TEST_F(PtyTerminal, DropsAnAnswerThatComesAfterTheWaitFromTheKeys) {
+  Start();
+  std::future<std::string> asked = AnswerQuery("");
+  EXPECT_EQ(terminal->QueryCursor(), std::nullopt);
+  asked.get();
+  const std::string_view late = "k\x1b[5;5R\x1b[?62;22cz";
+  ASSERT_EQ(write(pty->master, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+  WaitForInput(static_cast<int>(late.size()));
+  EXPECT_EQ(terminal->Next(5000).byte, 'k');
+  EXPECT_EQ(terminal->Next(5000).byte, 'z');
+  EXPECT_EQ(terminal->Next(0).status, InputBytes::Status::kTimedOut);
+  // Once the answer is in, a key that looks like a position report is a key.
+  ASSERT_EQ(write(pty->master, "\x1b[1;2R", 6), 6);
+  std::string typed;
+  for (int i = 0; i < 6; ++i) typed += static_cast<char>(terminal->Next(5000).byte);
+  EXPECT_EQ(typed, "\x1b[1;2R");
+}
+
 TEST_F(PtyTerminal, ReadsKeyBytesAndTimesOut) {
   Start();
   ASSERT_EQ(write(pty->master, "q\x1b[A", 4), 4);

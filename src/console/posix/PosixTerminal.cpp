@@ -590,7 +590,9 @@ std::optional<ScreenPosition> PosixTerminal::QueryCursor() {
 }
 
 std::optional<ScreenPosition> PosixTerminal::AskCursor() {
-  if (!askCursor || inputFd < 0) return lastKnownCursor;
+  // With a termination pending the program is about to end and needs no
+  // position; not asking leaves no answer to come in after the end.
+  if (!askCursor || inputFd < 0 || PendingTerminationSignal() != 0) return lastKnownCursor;
   out += kCursorQuery;
   WriteOut();
   std::string got;
@@ -616,15 +618,31 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   if (report) typed.erase(report->span.begin, report->span.end - report->span.begin);
   queued.insert(queued.end(), typed.begin(), typed.end());
   if (report) {
-    if (!da1 && answersDa1) answersDa1 = false;
+    if (!da1 && answersDa1) {
+      answersDa1 = false;
+      answerOverdue = true;
+    }
     lastKnownCursor = report->position;
     realCursor = ScreenPosition{std::min(report->position.row, size.rows),
                                 std::min(report->position.column, size.columns)};
     return report->position;
   }
   askCursor = false;
+  if (!da1) answerOverdue = true;
   realCursor.reset();
   return lastKnownCursor;
+}
+
+void PosixTerminal::DropLateAnswer(std::string& got) {
+  const std::optional<Span> da1 = FindDa1(got);
+  if (!da1) return;
+  std::size_t begin = da1->begin;
+  // The position report, when there is one, comes right before the DA1 answer.
+  const std::optional<PositionReport> report =
+      FindLastPositionReport(std::string_view(got).substr(0, begin));
+  if (report && report->span.end == begin) begin = report->span.begin;
+  got.erase(begin, da1->end - begin);
+  answerOverdue = false;
 }
 
 bool PosixTerminal::ReadInto(std::string& got, int timeoutMs) {
@@ -671,6 +689,7 @@ InputBytes::Result PosixTerminal::Next(int timeoutMs) {
       wait = static_cast<int>(left.count());
     }
     const bool waitGoesOn = ReadInto(got, wait);
+    if (answerOverdue) DropLateAnswer(got);
     // A signal ended the wait: a termination ends the program, a break or a
     // resize is for the caller to look at.
     ThrowIfTerminationPending();

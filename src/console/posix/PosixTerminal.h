@@ -119,6 +119,10 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // the wait ended for a signal or the terminal went away.
   bool ReadInto(std::string& got, int timeoutMs);
   std::optional<ScreenPosition> AskCursor();
+  // Takes an answer to a cursor query that came after its wait out of bytes
+  // read as keys: a DA1 answer (which no key sends) and the position report
+  // right before it.
+  void DropLateAnswer(std::string& got);
   bool Usable() const { return !released && !gone; }
 
   const int fd;
@@ -158,6 +162,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // Whether the terminal answers DA1; when it answered the position but not
   // DA1, later queries end at the position.
   bool answersDa1 = true;
+  // A query's wait ended before the terminal's answer came; it may still come.
+  bool answerOverdue = false;
   std::optional<ScreenPosition> lastKnownCursor;
 };
 
