@@ -103,7 +103,13 @@ bool SameTerminal(int first, int second) {
   struct stat a {};
   struct stat b {};
   if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return false;
-  return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+  if (!S_ISCHR(a.st_mode) || !S_ISCHR(b.st_mode)) return false;
+  if (a.st_rdev == b.st_rdev) return true;
+  // A descriptor opened on /dev/tty shows that device, not the terminal behind
+  // it; a terminal is the controlling terminal of one session only, so two
+  // descriptors whose terminal has the same session are one terminal.
+  const pid_t session = tcgetsid(first);
+  return session != -1 && session == tcgetsid(second);
 }
 
 bool ContainsUtf8(std::string_view name) {
