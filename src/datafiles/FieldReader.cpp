@@ -16,11 +16,15 @@ constexpr int kReturn = '\r';
 constexpr int kLineFeed = '\n';
 constexpr int kNul = 0;
 
+constexpr StopBytes kQuotedStops(std::string_view("\"\0", 2));
+constexpr StopBytes kUnquotedStops(std::string_view(",\r\n\0", 4));
+
 // A quoted field: every byte up to the closing quote, which is taken.
 void ReadQuotedContent(FileChannel& channel, FieldText& field) {
   for (int byte = ReadByte(channel); byte != kEndOfData && byte != kQuote;
        byte = ReadByte(channel)) {
     if (byte != kNul) field.Add(static_cast<unsigned char>(byte));
+    TakeOrdinaryBytes(channel, field, kQuotedStops);
   }
 }
 
@@ -38,50 +42,43 @@ void ReadUnquotedContent(FileChannel& channel, int byte, FieldText& field) {
       continue;
     }
     if (byte != kNul) field.Add(static_cast<unsigned char>(byte));
+    TakeOrdinaryBytes(channel, field, kUnquotedStops);
     byte = ReadByte(channel);
   }
 }
 
 // Leading blanks and tabs go; a field that then begins with a quote loses it
 // and ends at the next quote; otherwise trailing blanks go and tabs stay.
-void CleanUnquoted(std::string& text) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string::npos) {
-    text.clear();
-    return;
+std::string_view CleanUnquoted(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && (text[start] == kBlank || text[start] == '\t')) ++start;
+  if (start < text.size() && text[start] == kQuote) {
+    const std::string_view quoted = text.substr(start + 1);
+    return quoted.substr(0, quoted.find('"'));
   }
-  text.erase(0, start);
-  if (text.front() == kQuote) {
-    const std::size_t closing = text.find('"', 1);
-    if (closing != std::string::npos) text.erase(closing);
-    text.erase(0, 1);
-    return;
+  std::size_t end = text.size();
+  while (end > start && text[end - 1] == kBlank) --end;
+  return text.substr(start, end - start);
+}
+
+void Store(std::string_view text, std::string& target) {
+  try {
+    target.assign(text);
+  } catch (const std::bad_alloc&) {
+    RaiseError(errors::kOutOfStringSpace);
   }
-  text.erase(text.find_last_not_of(' ') + 1);
 }
 
 }  // namespace
 
 void FieldText::Join() {
-  if (pieceLength > kMaxFieldLength - text.size()) RaiseError(errors::kIllegalFunctionCall);
+  if (pieceLength > kMaxFieldLength - joined.size()) RaiseError(errors::kIllegalFunctionCall);
   try {
-    text.append(piece.data(), pieceLength);
+    joined.append(piece.data(), pieceLength);
   } catch (const std::bad_alloc&) {
     RaiseError(errors::kOutOfStringSpace);
   }
   pieceLength = 0;
-}
-
-int SkipBlanksBeforeField(FileChannel& channel) {
-  int byte = ReadByte(channel);
-  while (byte == kBlank) byte = ReadByte(channel);
-  if (byte == kEndOfData) RaiseError(errors::kInputPastEndOfFile);
-  return byte;
-}
-
-void TakeLineFeedAfterReturn(FileChannel& channel) {
-  const int byte = ReadByte(channel);
-  if (byte != kEndOfData && byte != kLineFeed) UnreadByte(channel);
 }
 
 void FinishAfterField(FileChannel& channel) {
@@ -110,15 +107,13 @@ void ReadTextFieldFrom(FileChannel& channel, std::string& target) {
   FieldText field;
   if (first == kQuote) {
     ReadQuotedContent(channel, field);
-    std::string& content = field.Finish();
+    const std::string_view content = field.Finish();
     FinishAfterField(channel);
-    target.swap(content);
+    Store(content, target);
     return;
   }
   ReadUnquotedContent(channel, first, field);
-  std::string& text = field.Finish();
-  CleanUnquoted(text);
-  target.swap(text);
+  Store(CleanUnquoted(field.Finish()), target);
 }
 
 }  // namespace kelvane

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cassert>
 #include <cerrno>
 
 #include "datafiles/FileErrors.h"
@@ -27,11 +26,6 @@ int FillBuffer(FileChannel& channel) {
     return kEndOfData;
   }
   return 0;
-}
-
-void UnreadByte(FileChannel& channel) {
-  assert(channel.used > 0);
-  --channel.used;
 }
 
 void WriteOut(FileChannel& channel) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,7 +72,10 @@ inline int ReadByte(FileChannel& channel) {
 }
 
 // Gives back the byte that ReadByte has just returned.
-void UnreadByte(FileChannel& channel);
+inline void UnreadByte(FileChannel& channel) {
+  assert(channel.used > 0);
+  --channel.used;
+}
 
 // Writes the waiting output bytes to the file. On a failure the error is
 // raised and the caller releases the channel.

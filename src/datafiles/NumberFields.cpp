@@ -1,6 +1,7 @@
 #include <cassert>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/KelvaneError.h"
 #include "datafiles/FieldReader.h"
@@ -12,9 +13,11 @@ namespace kelvane {
 
 namespace {
 
+constexpr StopBytes kNumberStops(std::string_view(" ,\r\n\0", 5));
+
 // A number field runs to a blank, a comma, a CR or the end of the data. LFs
 // stay in its text; a single CR right after them does not end it.
-std::string& ReadNumberText(FileChannel& channel, FieldText& field) {
+std::string_view ReadNumberText(FileChannel& channel, FieldText& field) {
   int byte = SkipBlanksBeforeField(channel);
   bool endedAtBlank = false;
   while (byte != kEndOfData) {
@@ -32,9 +35,10 @@ std::string& ReadNumberText(FileChannel& channel, FieldText& field) {
       continue;
     }
     if (byte != 0) field.Add(static_cast<unsigned char>(byte));
+    TakeOrdinaryBytes(channel, field, kNumberStops);
     byte = ReadByte(channel);
   }
-  std::string& text = field.Finish();
+  const std::string_view text = field.Finish();
   if (endedAtBlank) FinishAfterField(channel);
   return text;
 }

@@ -49,10 +49,15 @@ int CreateReplacementFile(const std::string& directory, const std::string& entry
                           const struct stat* replaced, std::string& replacementPath) {
   // The hidden name holds two dots more than any valid file name can, so no
   // name that the program resolves or deletes can ever reach it.
-  const std::string prefix = "." + entryName.substr(0, kKeptNameLength) + ".";
+  std::string prefix = ".";
+  prefix.append(entryName, 0, kKeptNameLength);
+  prefix += '.';
   const mode_t createMode = replaced ? S_IRUSR | S_IWUSR : 0666;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string path = JoinEntry(directory, prefix + UniqueSuffix() + ".new");
+    std::string name = prefix;
+    name += UniqueSuffix();
+    name += ".new";
+    const std::string path = JoinEntry(directory, name);
     const int handle =
         open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
     if (handle < 0) {
