@@ -1,10 +1,25 @@
-#include <unistd.h>
-
+#include <cstddef>
 #include <string_view>
 
-// The control program is not wired in yet; this build only carries the services.
+#include "console/ProgramRunner.h"
+#include "control/ControlProgram.h"
+#include "datafiles/FileChannels.h"
+#include "datafiles/NumberText.h"
+
+namespace {
+
+// The line input reads numbers with the data files' number text, handed in
+// here because the console does not depend on the data files.
+kelvane::ReplyNumber ParseReplyNumber(std::string_view text, std::size_t start) {
+  const kelvane::ParsedNumber parsed = kelvane::ParseNumber(text, start);
+  return {parsed.value, parsed.end, parsed.error};
+}
+
+}  // namespace
+
 int main() {
-  constexpr std::string_view kNotice = "kelvane: this build has no control program yet\n";
-  [[maybe_unused]] const auto written = write(2, kNotice.data(), kNotice.size());
-  return 1;
+  kelvane::FileChannels files;
+  return kelvane::RunKelvane(
+      [&](kelvane::ConsoleServices& console) { return kelvane::RunControlProgram(console, files); },
+      [&] { files.CloseChannels({}); }, ParseReplyNumber);
 }

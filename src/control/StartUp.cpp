@@ -48,6 +48,8 @@ EntryPoint RunStartUp(ControlContext& context) {
   screen.PrintLine("Make sure you run the config program first!");
 
   BeginStep(EntryPoint::kStartUp, 10);
+  // The banner must be on the terminal while the pause holds it there.
+  screen.Flush();
   for (state.pauseCounter = 1.0f; state.pauseCounter <= kPausePasses; state.pauseCounter += 1.0f) {
     BeginStep(EntryPoint::kStartUp, 11);
     PausePass();

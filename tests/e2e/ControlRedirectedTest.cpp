@@ -1,0 +1,410 @@
+// The kelvane binary with standard input and output redirected and no terminal
+// at all: the exact bytes it writes, the command lines it hands to the
+// interpreter, the files it leaves and its exit status.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/BoardFixture.h"
+#include "support/RunRedirected.h"
+
+namespace kelvane::testing {
+namespace {
+
+using Calls = std::vector<std::vector<std::string>>;
+
+constexpr std::string_view kBanner =
+    "Kelvane 1.00\r\n"
+    "Control your BBS system with style!\r\n"
+    "Make sure you run the config program first!\r\n";
+// The prompt of the default board, its clock masked as WithClockMasked does.
+constexpr std::string_view kPrompt = "<clock>:Night Owl>";
+
+RedirectedRun RunBoard(const BoardFixture& board, std::string_view input,
+                       const std::vector<std::string>& extraEnvironment = {}) {
+  return RunRedirected(KELVANE_BINARY, input, board.Path(), board.Environment(extraEnvironment));
+}
+
+// Every time and date of a prompt (hh:mm:ss:mm-dd-yyyy) replaced by <clock>.
+std::string WithClockMasked(const std::string& output) {
+  static const std::regex clock(R"([0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4})");
+  return std::regex_replace(output, clock, "<clock>");
+}
+
+std::string Prompted(std::string_view reply) {
+  return std::string(kPrompt) + std::string(reply) + "\r\n";
+}
+
+std::string ErrorReport(std::string_view message, std::string_view location) {
+  return "\r\n" + std::string(message) + " in module KELVANE  at address " + std::string(location) +
+         "\r\n";
+}
+
+std::string UtilityMenuText(const std::vector<std::string>& commands) {
+  std::string text;
+  for (int number = 1; number <= 10; ++number) {
+    const auto index = static_cast<std::size_t>(number - 1);
+    text +=
+        std::to_string(number) + ":" + (index < commands.size() ? commands[index] : "") + "\r\n";
+  }
+  return text + "0:Exit to MAIN\r\nEnter external utility : ";
+}
+
+const std::string kDefaultMenu = UtilityMenuText({"echo one", "echo two", "echo three"});
+
+const std::string kSwatch(8, '\xDB');
+
+std::string ColorScreenText(const std::string& reply) {
+  const std::string& swatch = kSwatch;
+  return "Prompt Color:" + swatch + "\r\nInput Color:" + swatch + "\r\nText Color:" + swatch +
+         "\r\nBorder Color:" + swatch + "\r\nBack Ground Color:" + swatch +
+         "\r\n"
+         "(P)rompt color change\r\n(I)nput color change\r\n(T)ext color change\r\n"
+         "(B)order color change\r\nB(A)ck color change\r\n(Q)uit without saving\r\n"
+         "(S)ave and quit\r\nEnter letter to change:" +
+         reply + "\r\n";
+}
+
+const std::string kHelpText =
+    "This version's commands are:\r\nB-Load the BBS up\r\nE-External programs\r\n"
+    "Q-Quit to DOS\r\nC-Color configuration\r\nS-Shell\r\nT-Text editor\r\n";
+
+const Calls kBbsChain = {{"-c", "go NIGHTOWL"}, {"-c", "echo after"}, {"-c", "go kelvane"}};
+
+TEST(StartUp, GoesOnByTheColorSwitch) {
+  struct Case {
+    std::string firstLine;
+    std::string output;
+    int exitStatus;
+    Calls calls;
+  } const cases[] = {
+      {"YES", std::string(kBanner) + Prompted("q"), 0, {}},
+      {"  YES  ", std::string(kBanner) + Prompted("q"), 0, {}},
+      {"NO", std::string(kBanner) + Prompted("q"), 0, {{"-c", "edit UTILS.CNF"}}},
+      {"yes",
+       std::string(kBanner) + "Line 1 (Color config) is unrecognizable!\r\nPlease do-over!\r\n",
+       1,
+       {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE("first line: '" + test.firstLine + "'");
+    BoardFiles files;
+    files.kelvane = test.firstLine + "\r\n\r\n\r\nNIGHTOWL\r\n\r\necho after\r\nedit UTILS.CNF\r\n";
+    const BoardFixture board(files);
+    const RedirectedRun run = RunBoard(board, "q\r");
+    EXPECT_EQ(WithClockMasked(run.output), test.output);
+    EXPECT_EQ(run.exitStatus, test.exitStatus);
+    EXPECT_EQ(board.RecordedCalls(), test.calls);
+  }
+}
+
+TEST(StartUp, ReadsAtMostTenUtilitiesAndStopsAtTheEndOfTheList) {
+  struct Case {
+    std::string name;
+    std::string extfiles;
+    std::vector<std::string> menu;
+  } const cases[] = {
+      {"empty list", "", {}},
+      {"end mark after three lines", "a\r\nb\r\nc\r\n\x1A", {"a", "b", "c"}},
+      {"one more empty line", "a\r\nb\r\nc\r\n\r\n", {"a", "b", "c", ""}},
+      {"twelve lines",
+       "u1\r\nu2\r\nu3\r\nu4\r\nu5\r\nu6\r\nu7\r\nu8\r\nu9\r\nu10\r\nu11\r\nu12\r\n",
+       {"u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9", "u10"}},
+      {"a comma outside quotes and one inside", "a,b\r\n\"c,d\"\r\n", {"a", "b", "c,d"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    BoardFiles files;
+    files.extfiles = test.extfiles;
+    const BoardFixture board(files);
+    const RedirectedRun run = RunBoard(board, "e\r0\rq\r");
+    EXPECT_EQ(WithClockMasked(run.output), std::string(kBanner) + Prompted("e") +
+                                               UtilityMenuText(test.menu) + "0\r\n" +
+                                               Prompted("q"));
+    EXPECT_EQ(run.exitStatus, 0);
+  }
+}
+
+// A missing file stops the program with error 53 where it is opened, a file
+// with too few fields with error 62 at the read that finds nothing; the exit
+// status is the error number and the location names the failing step.
+TEST(StartUp, StopsAtAMissingOrShortFileWithItsErrorAndLocation) {
+  struct Case {
+    std::string name;
+    std::string file;
+    std::optional<std::string> contents;  // nullopt: the file is missing
+    std::string before;                   // what is written before the report
+    std::string message;
+    std::string location;
+    int exitStatus;
+  } const cases[] = {
+      {"no utility list", "extfiles.cnf", std::nullopt, "", "File not found", "0001:0003", 53},
+      {"no settings", "kelvane.cnf", std::nullopt, std::string(kBanner), "File not found",
+       "0001:000D", 53},
+      {"no colour file", "COLORS.CHG", std::nullopt, std::string(kBanner), "File not found",
+       "0003:0001", 53},
+      {"no title file", "UTILS.CNF", std::nullopt, std::string(kBanner), "File not found",
+       "0005:0001", 53},
+      {"utility list ending in blanks", "extfiles.cnf", "a\r\n   ", "", "Input past end of file",
+       "0001:0005", 62},
+      {"three settings", "kelvane.cnf", "YES\r\nCOM1\r\n38400\r\n", std::string(kBanner),
+       "Input past end of file", "0001:0011", 62},
+      {"four colours", "COLORS.CHG", " 14 \r\n 15 \r\n 7 \r\n 1 \r\n", std::string(kBanner),
+       "Input past end of file", "0003:0006", 62},
+      {"empty title file", "UTILS.CNF", "", std::string(kBanner), "Input past end of file",
+       "0005:0002", 62},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const BoardFixture board;
+    if (test.contents) {
+      board.WriteFile(test.file, *test.contents);
+    } else {
+      board.RemoveFile(test.file);
+    }
+    const RedirectedRun run = RunBoard(board, "q\r");
+    EXPECT_EQ(run.output, test.before + ErrorReport(test.message, test.location));
+    EXPECT_EQ(run.exitStatus, test.exitStatus);
+  }
+}
+
+// Every row of the reply table in both cases of its letter, in one run.
+TEST(ShowPrompt, DispatchesEveryReplyOfTheTable) {
+  const BoardFixture board;
+  const RedirectedRun run = RunBoard(board, "\rx\rb\rB\re\r0\rE\r0\rs\rS\rt\rT\r?\rc\rq\rQ\r");
+  EXPECT_EQ(WithClockMasked(run.output),
+            std::string(kBanner) + Prompted("") + Prompted("x") + Prompted("b") + Prompted("B") +
+                Prompted("e") + kDefaultMenu + "0\r\n" + Prompted("E") + kDefaultMenu + "0\r\n" +
+                Prompted("s") + Prompted("S") + Prompted("t") + Prompted("T") + Prompted("?") +
+                kHelpText + Prompted("c") + ColorScreenText("q") + Prompted("Q"));
+  EXPECT_EQ(run.exitStatus, 0);
+  Calls expected = kBbsChain;
+  expected.insert(expected.end(), kBbsChain.begin(), kBbsChain.end());
+  expected.push_back({});
+  expected.push_back({});
+  expected.push_back({"-c", "edit UTILS.CNF"});
+  expected.push_back({"-c", "edit UTILS.CNF"});
+  EXPECT_EQ(board.RecordedCalls(), expected);
+}
+
+TEST(ShowPrompt, LeavesLettersWithMoreAroundThemUnrecognised) {
+  const BoardFixture board;
+  const RedirectedRun run = RunBoard(board, "bb\rQ!\r \"q\" \r");
+  EXPECT_EQ(WithClockMasked(run.output),
+            std::string(kBanner) + Prompted("bb") + Prompted("Q!") + Prompted(" \"q\" "));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(board.RecordedCalls(), Calls{});
+}
+
+TEST(ShowPrompt, ReadsTheTitleAfreshForEveryPrompt) {
+  const BoardFixture board;
+  // The editor command rewrites the title file while the program waits for it.
+  board.WriteFile("kelvane.cnf",
+                  "YES\r\n\r\n\r\nNIGHTOWL\r\n\r\n\r\nprintf 'New Title\\r\\n' > UTILS.CNF\r\n");
+  const RedirectedRun run = RunBoard(board, "t\rq\r", {"KELVANE_TEST_RUN_COMMANDS=1"});
+  EXPECT_EQ(WithClockMasked(run.output),
+            std::string(kBanner) + Prompted("t") + "<clock>:New Title>q\r\n");
+}
+
+TEST(BbsCommand, RunsGoWithAnEmptyArgumentAndEmptyCommandsInteractively) {
+  BoardFiles files;
+  files.kelvane = "YES\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+  const BoardFixture board(files);
+  const RedirectedRun run = RunBoard(board, "b\rq\r");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(board.RecordedCalls(), (Calls{{"-c", "go "}, {}, {"-c", "go kelvane"}}));
+}
+
+TEST(UtilityMenu, RunsTheChosenEntryAndListsAgain) {
+  BoardFiles files;
+  files.extfiles =
+      "echo one\r\nu2\r\nu3\r\n\r\nu5\r\nu6\r\nu7\r\nu8\r\nu9\r\n\"echo ten, the last\"\r\n";
+  const BoardFixture board(files);
+  // The entry of " 1 " is run (and its output shows), "10" is the tenth entry,
+  // the empty fourth entry starts the interpreter on its own; "01", "11" and
+  // letters only list the menu again.
+  const RedirectedRun run =
+      RunBoard(board, "e\r 1 \r10\r4\r01\r11\rx\r\r0\rq\r", {"KELVANE_TEST_RUN_COMMANDS=1"});
+  const std::string menu = UtilityMenuText(
+      {"echo one", "u2", "u3", "", "u5", "u6", "u7", "u8", "u9", "echo ten, the last"});
+  EXPECT_EQ(WithClockMasked(run.output),
+            std::string(kBanner) + Prompted("e") + menu + " 1 \r\none\n" + menu +
+                "10\r\nten, the last\n" + menu + "4\r\n" + menu + "01\r\n" + menu + "11\r\n" +
+                menu + "x\r\n" + menu + "\r\n" + menu + "0\r\n" + Prompted("q"));
+  EXPECT_EQ(board.RecordedCalls(), (Calls{{"-c", "echo one"}, {"-c", "echo ten, the last"}, {}}));
+  EXPECT_EQ(run.exitStatus, 0);
+}
+
+constexpr std::string_view kAskForNumber =
+    "Enter color number: (Refer to manual for instructions)\r\n";
+
+std::string ColorEdit(std::string_view letter, std::string_view number) {
+  return ColorScreenText(std::string(letter)) + std::string(kAskForNumber) + std::string(number) +
+         "\r\n";
+}
+
+TEST(ColorEditor, SavesTheFiveColoursAsNumberLines) {
+  struct Case {
+    std::string name;
+    std::string before;
+    std::vector<std::pair<std::string, std::string>> edits;  // letter, number
+    std::string saveLetter;
+    std::string after;
+  } const cases[] = {
+      {"every colour, from a file of one line",
+       "1,2,3,4,5\r\n",
+       {{"p", "14"}, {"I", "15"}, {"t", "7"}, {"B", "1"}, {"a", "1"}},
+       "s",
+       " 14 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n"},
+      {"a fraction is kept as typed",
+       " 14 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n",
+       {{"T", "7.5"}, {"A", "0"}, {"b", "2"}, {"P", "1"}, {"i", "3"}},
+       "S",
+       " 1 \r\n 3 \r\n 7.5 \r\n 2 \r\n 0 \r\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const BoardFixture board;
+    board.WriteFile("COLORS.CHG", test.before);
+    std::string input = "c\r";
+    std::string expected = std::string(kBanner) + Prompted("c");
+    for (const auto& [letter, number] : test.edits) {
+      input += letter + "\r" + number + "\r";
+      expected += ColorEdit(letter, number);
+    }
+    input += test.saveLetter + "\rq\r";
+    expected += ColorScreenText(test.saveLetter) + Prompted("q");
+    const RedirectedRun run = RunBoard(board, input);
+    EXPECT_EQ(WithClockMasked(run.output), expected);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(board.ReadFile("COLORS.CHG"), test.after);
+  }
+}
+
+TEST(ColorEditor, QuitsWithoutSavingAndRedrawsOnAnyOtherLetter) {
+  const BoardFixture board;
+  const std::string before = board.ReadFile("COLORS.CHG");
+  const RedirectedRun run = RunBoard(board, "c\rp\r3\rx\r\rQ\rC\ri\r4\rq\rq\r");
+  EXPECT_EQ(WithClockMasked(run.output),
+            std::string(kBanner) + Prompted("c") + ColorEdit("p", "3") + ColorScreenText("x") +
+                ColorScreenText("") + ColorScreenText("Q") + Prompted("C") + ColorEdit("i", "4") +
+                ColorScreenText("q") + Prompted("q"));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(board.ReadFile("COLORS.CHG"), before);
+}
+
+// A border or background of 16 to 31 passes the swatches, but the main screen
+// would refuse it: the save refuses it first and the colour file stays as it
+// was. A foreground out of range already stops the next drawing.
+TEST(ColorEditor, RefusesToSaveColoursTheMainScreenWouldRefuse) {
+  struct Case {
+    std::string name;
+    std::string input;
+    std::string afterPrompt;
+    std::string message;
+    std::string location;
+    int exitStatus;
+  } const cases[] = {
+      {"border 16", "c\rb\r16\rs\r", ColorEdit("b", "16") + ColorScreenText("s"),
+       "Illegal function call", "0010:0001", 5},
+      {"background 31", "c\ra\r31\rs\r", ColorEdit("a", "31") + ColorScreenText("s"),
+       "Illegal function call", "0010:0001", 5},
+      {"prompt 32", "c\rp\r32\r", ColorEdit("p", "32") + "Prompt Color:", "Illegal function call",
+       "000A:0004", 5},
+      {"text 40000", "c\rt\r40000\r",
+       ColorEdit("t", "40000") + "Prompt Color:" + kSwatch + "\r\nInput Color:" + kSwatch +
+           "\r\nText Color:",
+       "Overflow", "000A:000C", 6},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const BoardFixture board;
+    const std::string before = board.ReadFile("COLORS.CHG");
+    const RedirectedRun run = RunBoard(board, test.input);
+    EXPECT_EQ(WithClockMasked(run.output), std::string(kBanner) + Prompted("c") + test.afterPrompt +
+                                               ErrorReport(test.message, test.location));
+    EXPECT_EQ(run.exitStatus, test.exitStatus);
+    EXPECT_EQ(board.ReadFile("COLORS.CHG"), before);
+  }
+}
+
+// A tmpfs mounted on a folder of the fixture, for as long as the test runs.
+class SmallDisk {
+ public:
+  SmallDisk(const std::filesystem::path& at, std::string_view size) : path(at) {
+    std::filesystem::create_directory(path);
+    const std::string options = "size=" + std::string(size);
+    mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (!mounted) failure = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted) umount2(path.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool Mounted() const { return mounted; }
+  const std::string& Failure() const { return failure; }
+
+ private:
+  std::filesystem::path path;
+  bool mounted = false;
+  std::string failure;
+};
+
+// Fills what is left of the disk with one file.
+void FillDisk(const std::filesystem::path& file) {
+  std::FILE* filler = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(filler, nullptr);
+  std::setvbuf(filler, nullptr, _IONBF, 0);
+  const std::string block(4096, 'x');
+  while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+  }
+  for (char byte = 'x'; std::fwrite(&byte, 1, 1, filler) == 1;) {
+  }
+  std::fclose(filler);
+}
+
+TEST(ColorEditor, KeepsTheOldColourFileWholeWhenTheDiskIsFull) {
+  const BoardFixture board;
+  const std::filesystem::path diskPath = board.Path() / "disk";
+  const SmallDisk disk(diskPath, "64k");
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.Failure()
+                 << "); the full-disk save is not tested";
+  }
+  const BoardFiles files;
+  const std::pair<std::string_view, const std::string&> boardFiles[] = {
+      {"extfiles.cnf", files.extfiles},
+      {"kelvane.cnf", files.kelvane},
+      {"COLORS.CHG", files.colors},
+      {"UTILS.CNF", files.utils}};
+  for (const auto& [name, bytes] : boardFiles) board.WriteFile("disk/" + std::string(name), bytes);
+  FillDisk(diskPath / "filler");
+
+  const RedirectedRun run =
+      RunRedirected(KELVANE_BINARY, "c\rp\r12\rs\r", diskPath, board.Environment());
+  EXPECT_EQ(WithClockMasked(run.output), std::string(kBanner) + Prompted("c") +
+                                             ColorEdit("p", "12") + ColorScreenText("s") +
+                                             ErrorReport("Disk full", "0010:0008"));
+  EXPECT_EQ(run.exitStatus, 61);
+  EXPECT_EQ(board.ReadFile("disk/COLORS.CHG"), files.colors);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(diskPath)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"COLORS.CHG", "UTILS.CNF", "extfiles.cnf", "filler",
+                                             "kelvane.cnf"}));
+}
+
+}  // namespace
+}  // namespace kelvane::testing

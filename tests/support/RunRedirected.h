@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane::testing {
+
+struct RedirectedRun {
+  std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
+  // The exit status, or 128 + the signal number for a program that a signal
+  // ended; -1 when the deadline passed and the program was killed.
+  int exitStatus = -1;
+};
+
+// Runs a program with standard input read from the given bytes and standard
+// output and error going to pipes, in its own session so that it has no
+// controlling terminal (no terminal at all, as in CI), in a directory and with
+// an environment. A program still running at the deadline is killed.
+RedirectedRun RunRedirected(const std::string& program, std::string_view input,
+                            const std::filesystem::path& directory,
+                            const std::vector<std::string>& environment,
+                            std::chrono::seconds deadline = std::chrono::seconds(60));
+
+}  // namespace kelvane::testing
