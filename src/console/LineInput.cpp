@@ -380,8 +380,10 @@ void ReplyEditor::MoveCursor(std::size_t index) {
 }
 
 void ReplyEditor::Finish() {
-  // The whole reply drawn once more, the print position back on the cursor.
-  DrawCells(0, line.size());
+  // The reply drawn once more up to its end, from the cursor on (what lies
+  // before the cursor is on the screen as it stands), then the print position
+  // back on the cursor.
+  DrawCells(cursorIndex, line.size());
   PlaceCursor();
   if (echo) screen.ShowCursor(CursorShape::kHidden);
   if (!screen.OutputIsConsole()) {
