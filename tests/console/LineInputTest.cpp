@@ -373,6 +373,27 @@ TEST(EditReply, CtrlTShowsAndBlanksTheSoftKeyLine) {
   EXPECT_EQ(console.seen[3].cursor, (ScreenPosition{1, 2}));
 }
 
+TEST(EditReply, ResizeWhileAKeyIsAwaitedLaysTheReplyOutAgain) {
+  Console console;
+  console.screen.SetPrintPosition({3, 31});
+  console.Burst({"abcdefghijklmnopqrst"}).Burst({"uvwxyz"}).Burst({kHome}).Burst({kEnter});
+  int waits = 0;
+  console.keys.OnWait([&] {
+    // Narrower while the second burst is awaited, as the keyboard's wait
+    // hands a resize to the screen.
+    if (++waits == 2) {
+      console.terminal.QueueResize({40, 10});
+      console.screen.ApplyResize();
+    }
+    console.seen.push_back({console.terminal.Cursor(), console.terminal.Shape(), true});
+  });
+  EXPECT_EQ(console.input.EditReply(), "abcdefghijklmnopqrstuvwxyz");
+  // From column 31 of row 3 on 40 columns: ten bytes there, the rest below.
+  EXPECT_EQ(console.Row(3), std::string(30, ' ') + "abcdefghij");
+  EXPECT_EQ(console.Row(4), "klmnopqrstuvwxyz");
+  EXPECT_EQ(console.seen.at(3).cursor, (ScreenPosition{3, 31}));
+}
+
 TEST(EditReply, BreakMovesTheCursorToTheEndAndStops) {
   for (const Key& breakKey : {Ctrl('C'), NamedKey(KeyName::kBreak)}) {
     SCOPED_TRACE(::testing::PrintToString(breakKey));

@@ -3,6 +3,7 @@
 // input and output, byte for byte.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <optional>
 #include <string>
@@ -165,6 +166,18 @@ TEST(LineInputE2E, CtrlCAfterAbcBreaksOffRightAfterTheReply) {
   EXPECT_EQ(*status, ExitStatus::Code(0));
   EXPECT_EQ(program.StandardError(), "");
   EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+}
+
+TEST(LineInputE2E, SigintFromOutsideIsTheBreakKey) {
+  PtyProgram program(DriverOptions({"clear", "print > ", "text"}));
+  ASSERT_TRUE(WaitForCursor(program, {1, 3})) << program.Describe();
+  program.Type("ab");
+  ASSERT_TRUE(WaitForCursor(program, {1, 5})) << program.Describe();
+  program.Signal(SIGINT);
+  ASSERT_TRUE(WaitForRow(program, 1, "> ab*Break*")) << program.Describe();
+  const auto status = HitKeysUntilExit(program);
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(0));
 }
 
 TEST(LineInputE2E, RedoFromStartAndNumberMessagesOnTheScreen) {
