@@ -4,8 +4,9 @@
 #include <array>
 #include <cassert>
 #include <optional>
+#include <string_view>
 
-#include "console/Cp437.h"
+#include "console/KittyKeys.h"
 
 namespace kelvane {
 namespace {
@@ -180,6 +181,9 @@ DecodedInput DecodeCsiFinal(std::span<const std::uint8_t> parameterBytes, std::u
       break;
     case 'R':
       break;  // a cursor position report
+    case 'u':
+      key = DecodeKittyKey(parameterBytes);
+      break;
     default:
       if (parameters.count == 0) key = RxvtArrow(final, {.shift = true});
       if (!key) key = LetterKey(final, LetterModifiers(parameters));
@@ -283,10 +287,7 @@ DecodedInput DecodeUtf8(std::span<const std::uint8_t> bytes, bool timedOut) {
       }
     }
   }
-  const std::optional<std::uint8_t> byte = UnicodeToCp437(codePoint);
-  if (!byte || *byte == 0) return KeyOf(NamedKey(KeyName::kNoGlyph), length);
-  if (*byte < 0x20) return KeyOf(Key{KeyName::kGlyph, *byte, 0, {}}, length);
-  return KeyOf(ByteKey(*byte), length);
+  return KeyOf(CharacterKey(codePoint), length);
 }
 
 // One key that does not start with Esc.

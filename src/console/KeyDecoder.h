@@ -28,7 +28,8 @@ struct DecodedInput {
 
 // Turns terminal input into PC keys, without any I/O: xterm, VT220, rxvt and
 // Linux-console sequences with their Shift, Alt and Ctrl forms, Alt as an Esc
-// prefix, UTF-8 characters as their code page 437 bytes. `bytes` is not
+// prefix, the key reports CSI ... u of the kitty keyboard protocol
+// (DecodeKittyKey), UTF-8 characters as their code page 437 bytes. `bytes` is not
 // empty. `timedOut` says that no further byte came within the short wait
 // after the last one, so a lone Esc is the Esc key and a started sequence will
 // not be completed. `eraseCharacter` is the terminal's erase character (taken
