@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "PtyReader.h"
 #include "console/LineInput.h"
 #include "console/OutputStream.h"
 #include "console/TextScreen.h"
@@ -38,81 +39,13 @@ namespace kelvane {
 namespace {
 
 constexpr std::string_view kEndMark = "<wait>";
-constexpr std::string_view kCursorQuery = "\x1b[6n\x1b[c";
-constexpr std::string_view kCursorAnswer = "\x1b[1;1R\x1b[?62c";
+using bench::NoOutput;
+using bench::PtyReader;
 
 ReplyNumber ParseReplyNumber(std::string_view text, std::size_t start) {
   const ParsedNumber parsed = ParseNumber(text, start);
   return {parsed.value, parsed.end, parsed.error};
 }
-
-class NoOutput : public OutputStream {
- public:
-  void Write(std::string_view) override {}
-  void Flush() override {}
-};
-
-// Everything the terminal sends, answering its cursor query as a terminal would.
-class PtyReader {
- public:
-  explicit PtyReader(int masterFd) : master(masterFd), thread([this] { Run(); }) {}
-  ~PtyReader() {
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-    }
-    thread.join();
-  }
-  std::size_t WaitFor(std::string_view mark, std::size_t from) {
-    std::unique_lock lock(mutex);
-    std::size_t found = std::string::npos;
-    arrived.wait_for(lock, std::chrono::seconds(10), [&] {
-      found = bytes.find(mark, from);
-      return found != std::string::npos;
-    });
-    if (found == std::string::npos) {
-      std::fprintf(stderr, "LineInputBench: the terminal's output stopped\n");
-      std::exit(1);
-    }
-    return found;
-  }
-  std::string Slice(std::size_t from, std::size_t to) {
-    std::lock_guard lock(mutex);
-    return bytes.substr(from, to - from);
-  }
-
- private:
-  void Run() {
-    std::size_t answered = 0;
-    for (;;) {
-      {
-        std::lock_guard lock(mutex);
-        if (stopping) return;
-      }
-      pollfd readable{master, POLLIN, 0};
-      if (poll(&readable, 1, 20) <= 0) continue;
-      std::array<char, 4096> chunk{};
-      const ssize_t count = read(master, chunk.data(), chunk.size());
-      if (count <= 0) return;
-      std::lock_guard lock(mutex);
-      bytes.append(chunk.data(), static_cast<std::size_t>(count));
-      for (std::size_t query = bytes.find(kCursorQuery, answered); query != std::string::npos;
-           query = bytes.find(kCursorQuery, answered)) {
-        answered = query + kCursorQuery.size();
-        [[maybe_unused]] const ssize_t written =
-            write(master, kCursorAnswer.data(), kCursorAnswer.size());
-      }
-      arrived.notify_all();
-    }
-  }
-
-  int master;
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::string bytes;
-  bool stopping = false;
-  std::thread thread;
-};
 
 // Keys in bursts, as typed; at every wait between bursts the bytes sent since
 // the last wait are counted.
