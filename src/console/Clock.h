@@ -4,9 +4,9 @@ namespace kelvane {
 
 struct ClockReading {
   int year = 1980;
-  int month = 1;   // 1 to 12
-  int day = 1;     // 1 to 31
-  int hour = 0;    // 0 to 23
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+  int hour = 0;   // 0 to 23
   int minute = 0;
   int second = 0;
   int hundredths = 0;

@@ -384,6 +384,9 @@ void ReplyEditor::Finish() {
   // before the cursor is on the screen as it stands), then the print position
   // back on the cursor.
   DrawCells(cursorIndex, line.size());
+  // The whole reply, as that drawing shows it, goes to the printer echo; the
+  // editing echo before it does not.
+  if (echo) screen.EchoToPrinter(line);
   PlaceCursor();
   if (echo) screen.ShowCursor(CursorShape::kHidden);
   if (!screen.OutputIsConsole()) {

@@ -1,5 +1,6 @@
 #include "console/StepPoll.h"
 
+#include "console/HotKeys.h"
 #include "console/posix/Signals.h"
 
 namespace kelvane {
@@ -11,7 +12,10 @@ ErrorLocation currentLocation;
 
 void PollBetweenSteps(ErrorLocation step) {
   currentLocation = step;
+  // One exchange and one test when nothing came: no system call, no allocation.
+  if (!TakePollAttention()) return;
   ThrowIfTerminationPending();
+  if (HotKeys* hotKeys = HotKeys::Active()) hotKeys->Poll();
 }
 
 ErrorLocation CurrentLocation() { return currentLocation; }

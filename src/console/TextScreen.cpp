@@ -173,6 +173,7 @@ void TextScreen::PrintText(std::string_view text) {
   CompleteStart();
   for (const char byte : text) OutputByte(static_cast<std::uint8_t>(byte));
   FollowWithCursor();
+  EchoToPrinter(text);
 }
 
 void TextScreen::PrintLine(std::string_view text) {
@@ -197,6 +198,12 @@ void TextScreen::PutChar(std::uint8_t byte) {
   CompleteStart();
   OutputByte(byte);
   FollowWithCursor();
+  const char one = static_cast<char>(byte);
+  EchoToPrinter({&one, 1});
+}
+
+void TextScreen::EchoToPrinter(std::string_view bytes) {
+  if (printerEcho != nullptr) printerEcho->EchoPrinted(bytes);
 }
 
 void TextScreen::PutGlyph(std::uint8_t byte) {

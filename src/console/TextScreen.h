@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/OutputStream.h"
+#include "console/PrinterEcho.h"
 #include "console/Terminal.h"
 
 namespace kelvane {
@@ -74,6 +75,12 @@ class TextScreen {
   // row counting as that row), the print position following.
   void WriteDirect(std::string_view bytes);
 
+  // The bytes that PutChar and PrintText draw go to echo as well (not when
+  // standard output is redirected: then they are no drawing); nullptr: none.
+  void SetPrinterEcho(PrinterEcho* echo) { printerEcho = echo; }
+  // For the line editor: a reply's final drawing at Enter, for the echo.
+  void EchoToPrinter(std::string_view bytes);
+
   // For the line editor: a byte drawn as its glyph whatever its value, always
   // on the screen even when standard output is redirected.
   void PutGlyph(std::uint8_t byte);
@@ -138,6 +145,7 @@ class TextScreen {
   Terminal& terminal;
   OutputStream& standardOutput;
   bool outputIsConsole;
+  PrinterEcho* printerEcho = nullptr;
   int columns = 80;
   int rows = 25;
   int cursorRow = 1;

@@ -1,6 +1,6 @@
-#include "console/MessageTable.h"
-
 #include <gtest/gtest.h>
+
+#include "console/MessageTable.h"
 
 namespace kelvane {
 namespace {

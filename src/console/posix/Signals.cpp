@@ -15,6 +15,7 @@ namespace {
 std::atomic<int> terminationSignal{0};
 std::atomic<bool> breakRequested{false};
 std::atomic<bool> resizeRequested{false};
+std::atomic<bool> pollAttention{false};
 int wakePipe[2] = {-1, -1};
 
 void WakeUp() {
@@ -28,6 +29,7 @@ void WakeUp() {
 void OnTermination(int signalNumber) {
   int expected = 0;
   terminationSignal.compare_exchange_strong(expected, signalNumber);
+  pollAttention.store(true);
   WakeUp();
 }
 
@@ -40,6 +42,10 @@ void OnResize(int) {
   resizeRequested.store(true);
   WakeUp();
 }
+
+// No wake-up byte: a wait for input watches the terminal itself, and every
+// other wait is one the watcher is out for or one that the poll follows.
+void OnInput(int) { pollAttention.store(true); }
 
 void Handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action {};
@@ -66,6 +72,7 @@ void InstallSignalHandlers() {
   Handle(SIGHUP, OnTermination);
   Handle(SIGINT, OnBreak);
   Handle(SIGWINCH, OnResize);
+  Handle(SIGIO, OnInput);
   Handle(SIGPIPE, SIG_IGN);
 }
 
@@ -91,10 +98,25 @@ void ThrowIfTerminationPending() {
 void NoteTermination(int signalNumber) {
   int expected = 0;
   terminationSignal.compare_exchange_strong(expected, signalNumber);
+  pollAttention.store(true);
 }
 
 bool TakeBreakRequest() { return breakRequested.exchange(false); }
 
 bool TakeResizeRequest() { return resizeRequested.exchange(false); }
+
+bool TakePollAttention() { return pollAttention.exchange(false); }
+
+void RequestPollAttention() { pollAttention.store(true); }
+
+void TerminalInputSignal(int fd, bool on) {
+  if (fd < 0) return;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  fcntl(fd, F_SETFL, on ? flags | O_ASYNC : flags & ~O_ASYNC);
+  // Switching the signal on makes a terminal's foreground process group its
+  // receiver; the signal is for this process alone, whose handler is ready.
+  if (on) fcntl(fd, F_SETOWN, getpid());
+}
 
 }  // namespace kelvane

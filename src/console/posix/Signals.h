@@ -7,6 +7,8 @@ namespace kelvane {
 //   SIGTERM, SIGHUP: end through the close-down (TerminationRequested).
 //   SIGINT: the break key, acted on at the next reply.
 //   SIGWINCH: the terminal's size changed.
+//   SIGIO: input arrived at the terminal while the keyboard watcher is in
+//   (TerminalInputSignal); the poll between steps reads it.
 // SIGPIPE is ignored, so a vanished reader shows up as a failed write.
 void InstallSignalHandlers();
 
@@ -26,5 +28,15 @@ void NoteTermination(int signalNumber);
 bool TakeBreakRequest();
 // Reads and clears the resize note of SIGWINCH.
 bool TakeResizeRequest();
+
+// Reads and clears, in one exchange, the note that the poll between steps has
+// something to look at: input arrived at the terminal (SIGIO), or a
+// termination is pending (set with it, so the poll needs this one test).
+bool TakePollAttention();
+// Makes the next poll look, as if input had arrived.
+void RequestPollAttention();
+// Switches the input signal of a terminal descriptor on (SIGIO to this
+// process whenever input arrives) or off; async-signal-safe when switching off.
+void TerminalInputSignal(int fd, bool on);
 
 }  // namespace kelvane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+#include "console/KelvaneError.h"
+
+namespace kelvane::testing {
+
+// The error an action raises, or 0 when it raises none.
+inline MessageKey ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const KelvaneError& error) {
+    return error.Key();
+  }
+  return 0;
+}
+
+}  // namespace kelvane::testing
