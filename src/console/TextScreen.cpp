@@ -363,6 +363,8 @@ void TextScreen::HandOverCursor() {
 
 void TextScreen::TakeBackCursor() {
   const std::optional<ScreenPosition> left = Settled().TakeBack();
+  // Taking the terminal back hides its cursor; a redraw for a resize keeps it so.
+  cursorShape = CursorShape::kHidden;
   ApplyResize();
   if (left) {
     cursorRow = std::clamp(left->row, 1, rows);
@@ -402,7 +404,9 @@ void TextScreen::ApplyResize() {
   const ScreenSize size = UsableSize(*resized);
   std::vector<Cell> kept(static_cast<std::size_t>(size.columns * size.rows),
                          Cell{kBlank, attribute});
-  for (int row = 0; row < std::min(rows, size.rows); ++row) {
+  // The old last row is the soft-key line, no text of the window: a taller
+  // screen has blanks in its place.
+  for (int row = 0; row < std::min(WindowBottom(), size.rows); ++row) {
     const auto from = cells.begin() + row * columns;
     std::copy(from, from + std::min(columns, size.columns), kept.begin() + row * size.columns);
   }
@@ -416,6 +420,8 @@ void TextScreen::ApplyResize() {
   if (!screenUsed) return;
   terminal.SetTextWindow(WindowTop(), WindowBottom());
   RedrawAll();
+  // A resize mostly comes while the program waits for a key: shown at once.
+  terminal.Flush();
 }
 
 void TextScreen::RedrawAll() {

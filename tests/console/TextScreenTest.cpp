@@ -588,8 +588,14 @@ TEST(ApplyResize, KeepsWhatFitsAndSetsTheWindowAgain) {
   EXPECT_EQ(f.Shown().RowText(9), "y");
 
   f.terminal.QueueResize({120, 30});
+  const int flushes = f.terminal.FlushCount();
   f.screen.ApplyResize();
+  // Sent at once: a resize comes in while the program waits for a key.
+  EXPECT_EQ(f.terminal.FlushCount(), flushes + 1);
+  EXPECT_EQ(f.terminal.RowText(30).substr(0, 10), "1       2 ");
   EXPECT_EQ(f.Shown().RowText(8), "row 9           x");
+  // The old soft-key row is no text: it becomes a blank row of the window.
+  EXPECT_TRUE(f.Shown().RowIsBlank(10, kLightGreyOnBlack));
   EXPECT_TRUE(f.Shown().RowIsBlank(20, kLightGreyOnBlack));
   EXPECT_EQ(f.terminal.WindowBottom(), 29);
   f.terminal.ClearCalls();

@@ -247,6 +247,31 @@ TEST(ShowPrompt, ClearsAfterTheShellAndListsUtilitiesBelowThePrompt) {
   QuitAndExpectCleanEnd(program);
 }
 
+// A resize while the prompt awaits a reply is drawn at once, before any key:
+// the soft-key line moves to the new last row, and its old row is a blank row
+// of the text window that the next prompt is printed on without leftovers.
+TEST(ShowPrompt, TakesAResizeAtOnceWhileTheReplyIsAwaited) {
+  const BoardFixture board;
+  PtyProgram program(BoardOptions(board));
+  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
+  program.Type(keys::Ctrl('t'));
+  ASSERT_TRUE(program.WaitForRowText(25, "1       2")) << program.Describe();
+  for (int reply = 0; reply < 23; ++reply) program.Type(keys::kEnter);
+  ASSERT_TRUE(WaitForPrompt(program, 24)) << program.Describe();
+
+  program.Resize(100, 30);
+  ASSERT_TRUE(program.WaitFor([&] {
+    return program.Screen().RowText(30).starts_with("1       2") &&
+           program.Screen().RowText(30).find("12") != std::string::npos &&
+           program.Screen().RowText(25).find_first_not_of(' ') == std::string::npos;
+  })) << program.Describe();
+  program.Type(keys::kEnter);
+  ASSERT_TRUE(WaitForPrompt(program, 25)) << program.Describe();
+  EXPECT_EQ(program.Screen().RowText(25).find_first_not_of(' ', kPromptLength), std::string::npos)
+      << program.Describe();
+  QuitAndExpectCleanEnd(program);
+}
+
 TEST(ReloadColors, StopsWithTheReportWhenTheColourFileIsMissing) {
   const BoardFixture board;
   board.RemoveFile("COLORS.CHG");
