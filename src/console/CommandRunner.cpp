@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/HotKeys.h"
 #include "console/KelvaneError.h"
 
 namespace kelvane {
@@ -104,12 +105,12 @@ void CommandRunner::RunCommandLine(std::string_view command) {
 // fault handlers stay: they are the program's, and the command, a process of
 // its own, starts with the default ones.
 void CommandRunner::ConsoleHandOver() {
-  // The keyboard watcher is removed here, before the cursor is handed over.
+  RemoveKeyboardWatcher();
   screen.HandOverCursor();
 }
 
 void CommandRunner::ConsoleTakeBack() {
-  // The keyboard watcher is installed again here, before the cursor is taken back.
+  InstallKeyboardWatcher();
   screen.TakeBackCursor();
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "console/HotKeys.h"
 #include "console/MessageTable.h"
 #include "console/Termination.h"
 
@@ -148,7 +149,7 @@ void ProcessLayer::CloseDown() {
     exitStatus = ExitStatusOfError(flushed.key);
   }
   Note(flushed);
-  // The keyboard watcher is removed here, before the terminal is given back.
+  RemoveKeyboardWatcher();
   if (Attempt([&] { screen.EndScreen(); }).kind != Outcome::Kind::kDone) {
     Attempt([&] { terminal.Release(); });
   }

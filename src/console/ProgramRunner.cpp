@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/CommandRunner.h"
+#include "console/HotKeys.h"
 #include "console/NullTerminal.h"
 #include "console/ProcessLayer.h"
 #include "console/TerminalKeyboard.h"
@@ -12,6 +13,7 @@
 #include "console/posix/BreakSetting.h"
 #include "console/posix/CrashHandler.h"
 #include "console/posix/FdOutputStream.h"
+#include "console/posix/LpPrinter.h"
 #include "console/posix/PosixCommandHost.h"
 #include "console/posix/PosixTerminal.h"
 #include "console/posix/RedirectedKeyboard.h"
@@ -62,7 +64,9 @@ std::vector<std::string> ProgramEnvironment() {
 // - The 256-byte sound buffer and the stack check ("Out of stack space"): the
 //   program makes no sound, and the stack grows as it needs up to the system's
 //   limit, past which the crash handler reports the fault; neither can fail.
-// - The keyboard watcher: installed at the end of the start, where marked below.
+// - The keyboard watcher: installed at the end of the start. It watches the
+//   terminal's keys whenever the terminal can be read, also when replies come
+//   from redirected standard input, and the printer echo prints through lp.
 int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                const std::function<void()>& closeAllChannels, NumberParser parseNumber) {
   InstallSignalHandlers();
@@ -81,13 +85,22 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
 
   FdOutputStream standardOutput(1);
   TextScreen screen(terminal, standardOutput, !state.outputRedirected);
-  std::unique_ptr<Keyboard> keyboard;
-  if (!state.inputRedirected) {
-    keyboard = std::make_unique<TerminalKeyboard>(*posixTerminal, [&] { screen.ApplyResize(); });
-  } else {
-    keyboard = std::make_unique<RedirectedKeyboard>(0);
+  std::unique_ptr<Keyboard> terminalKeys;
+  if (posixTerminal && posixTerminal->ReadsKeys()) {
+    terminalKeys =
+        std::make_unique<TerminalKeyboard>(*posixTerminal, [&] { screen.ApplyResize(); });
   }
-  LineInput lineInput(screen, *keyboard, standardOutput, !state.inputRedirected,
+  std::unique_ptr<Keyboard> redirectedKeys;
+  if (state.inputRedirected) redirectedKeys = std::make_unique<RedirectedKeyboard>(0);
+  Keyboard& replyKeys = state.inputRedirected ? *redirectedKeys : *terminalKeys;
+  LpPrinter printer;
+  HotKeys hotKeys(terminalKeys.get(), replyKeys, printer,
+                  {[&](bool on) {
+                     if (posixTerminal) posixTerminal->SetInputSignal(on);
+                   },
+                   [&] { screen.Flush(); }});
+  screen.SetPrinterEcho(&hotKeys);
+  LineInput lineInput(screen, hotKeys.LineEditorKeys(), standardOutput, !state.inputRedirected,
                       !state.outputRedirected, parseNumber);
   SystemClock clock;
   const std::vector<std::string> environment = ProgramEnvironment();
@@ -95,10 +108,15 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
   CommandRunner commands(screen, terminal, host, environment);
   ConsoleServices services{screen, lineInput, commands, clock};
 
-  ProcessLayer layer(state, screen, terminal, *keyboard, standardOutput, closeAllChannels);
+  // The print job of an echo still on ends with the channels: a spooler that
+  // refuses it is reported like a channel that fails to close.
+  ProcessLayer layer(state, screen, terminal, hotKeys.ProcessKeys(), standardOutput, [&] {
+    closeAllChannels();
+    hotKeys.EndPrinterEcho();
+  });
   const int exitStatus = layer.Run([&] {
     screen.StartScreen();
-    // The keyboard watcher is installed here, at the end of the start.
+    InstallKeyboardWatcher();
     return controlProgram(services);
   });
   RemoveCrashHandler();

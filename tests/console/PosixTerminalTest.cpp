@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -370,7 +371,9 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
 
   std::future<std::string> asked = AnswerQuery("\x1b[7;3R\x1b[?62;22c");
   const std::optional<ScreenPosition> left = terminal->TakeBack();
-  EXPECT_EQ(asked.get(), "\x1b[?7l\x1b[6n\x1b[c") << "autowrap off and the query in one write";
+  // The first query also asks for the kitty keyboard protocol.
+  EXPECT_EQ(asked.get(), "\x1b[?7l\x1b[?u\x1b[6n\x1b[c")
+      << "autowrap off and the query in one write";
   EXPECT_EQ(left, (ScreenPosition{7, 3}));
   termios takenBack{};
   tcgetattr(pty->slave, &takenBack);
@@ -429,7 +432,7 @@ TEST_F(PtyTerminal, TakesTheCursorPositionFromTheAnswerAndKeepsKeysTypedMeanwhil
     Start();
     std::future<std::string> asked = AnswerQuery(std::string(c.reply));
     EXPECT_EQ(terminal->QueryCursor(), c.position);
-    EXPECT_EQ(asked.get(), "\x1b[6n\x1b[c");
+    EXPECT_EQ(asked.get(), "\x1b[?u\x1b[6n\x1b[c");
     std::string typed;
     for (InputBytes::Result next = terminal->Next(100); next.status == InputBytes::Status::kByte;
          next = terminal->Next(100)) {
@@ -437,6 +440,65 @@ TEST_F(PtyTerminal, TakesTheCursorPositionFromTheAnswerAndKeepsKeysTypedMeanwhil
     }
     EXPECT_EQ(typed, c.typed);
   }
+}
+
+TEST_F(PtyTerminal, PushesTheKittyKeyFlagsWhileItOwnsATerminalThatHasTheProtocol) {
+  Start();
+  std::future<std::string> asked = AnswerQuery("a\x1b[?0u\x1b[3;4R\x1b[?62c");
+  EXPECT_EQ(terminal->QueryCursor(), (ScreenPosition{3, 4}));
+  asked.get();
+  EXPECT_TRUE(terminal->HasKeyProtocol());
+  EXPECT_EQ(terminal->Next(0).byte, 'a') << "a key typed meanwhile stays";
+  EXPECT_EQ(terminal->Next(0).status, InputBytes::Status::kTimedOut) << "the answer is no key";
+  terminal->Flush();
+  EXPECT_EQ(Output(), "\x1b[>1u");
+
+  terminal->SetCursor({3, 4}, CursorShape::kNormal);
+  terminal->HandOver();
+  EXPECT_EQ(Output(), "\x1b[?7h\x1b[3 q\x1b[?25h\x1b[<u") << "popped for the command";
+  asked = AnswerQuery("\x1b[5;1R\x1b[?62c");
+  terminal->TakeBack();
+  EXPECT_EQ(asked.get(), "\x1b[?7l\x1b[>1u\x1b[6n\x1b[c") << "pushed again with the query";
+  terminal->Flush();
+  Output();
+  terminal->RestoreSettingsFromSignalHandler();
+  EXPECT_EQ(Output(), terminal->CrashRestoreBytes() + "\x1b[<u") << "the crash restore pops too";
+}
+
+TEST_F(PtyTerminal, ReleasePopsTheKittyKeyFlagsAndATerminalWithoutThemGetsNone) {
+  for (const bool protocol : {true, false}) {
+    SCOPED_TRACE(protocol ? "with the protocol" : "without it");
+    Start();
+    std::future<std::string> asked =
+        AnswerQuery(protocol ? "\x1b[?1u\x1b[1;1R\x1b[?62c" : "\x1b[1;1R\x1b[?62c");
+    terminal->QueryCursor();
+    asked.get();
+    EXPECT_EQ(terminal->HasKeyProtocol(), protocol);
+    terminal->HandOver();
+    asked = AnswerQuery("\x1b[1;1R\x1b[?62c");
+    terminal->TakeBack();
+    const std::string handedAndTaken = asked.get();
+    EXPECT_EQ(handedAndTaken.find("\x1b[?u"), std::string::npos) << "asked only once";
+    EXPECT_EQ(handedAndTaken.find("\x1b[<u") != std::string::npos, protocol);
+    EXPECT_EQ(handedAndTaken.find("\x1b[>1u") != std::string::npos, protocol);
+    terminal->Release();
+    const std::string released = Output();
+    EXPECT_EQ(released.ends_with("\x1b[<u"), protocol) << ::testing::PrintToString(released);
+  }
+}
+
+TEST_F(PtyTerminal, TheInputSignalGoesOffAtReleaseAndWithTheCrashRestore) {
+  InstallSignalHandlers();
+  const auto signalOn = [this] { return (fcntl(pty->slave, F_GETFL) & O_ASYNC) != 0; };
+  Start();
+  terminal->SetInputSignal(true);
+  EXPECT_TRUE(signalOn());
+  terminal->RestoreSettingsFromSignalHandler();
+  EXPECT_FALSE(signalOn());
+  Start();
+  terminal->SetInputSignal(true);
+  terminal->Release();
+  EXPECT_FALSE(signalOn()) << "no SIGIO for whoever has the terminal next";
 }
 
 TEST_F(PtyTerminal, AsksATerminalThatCannotTellTheCursorOnlyOnce) {

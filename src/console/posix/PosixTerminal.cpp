@@ -17,9 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/Cp437.h"
 #include "console/Termination.h"
+#include "console/posix/KittyKeyboardProtocol.h"
 #include "console/posix/Signals.h"
 
 namespace kelvane {
@@ -259,7 +262,29 @@ void PosixTerminal::ApplyRawSettings() {
 void PosixTerminal::RestoreSettingsFromSignalHandler() const {
   if (released.load()) return;
   [[maybe_unused]] const ssize_t written = write(fd, crashRestore.data(), crashRestore.size());
+  if (keyFlagsPushed.load()) {
+    [[maybe_unused]] const ssize_t popped = write(fd, kitty::kPop.data(), kitty::kPop.size());
+  }
+  if (inputSignalOn.load()) TerminalInputSignal(inputFd, false);
   tcsetattr(fd, TCSANOW, &ownSettings);
+}
+
+void PosixTerminal::SetInputSignal(bool on) {
+  if (inputFd < 0 || inputSignalOn == on) return;
+  TerminalInputSignal(inputFd, on);
+  inputSignalOn = on;
+}
+
+void PosixTerminal::PushKeyFlags() {
+  if (!keyProtocol || keyFlagsPushed) return;
+  out += kitty::kPush;
+  keyFlagsPushed = true;
+}
+
+void PosixTerminal::PopKeyFlags() {
+  if (!keyFlagsPushed) return;
+  out += kitty::kPop;
+  keyFlagsPushed = false;
 }
 
 ScreenSize PosixTerminal::Size() {
@@ -560,6 +585,7 @@ void PosixTerminal::HandOver() {
   out += kAutowrapOn;
   if (displayCursor) MoveCursor(*displayCursor);
   ShowCursorShape(CursorShape::kNormal);
+  PopKeyFlags();
   WriteOut();
   ApplySettings(ownSettings);
   raw = false;
@@ -574,6 +600,7 @@ void PosixTerminal::HandOver() {
 std::optional<ScreenPosition> PosixTerminal::TakeBack() {
   if (!Usable()) return lastKnownCursor;
   EnterRawMode();
+  PushKeyFlags();
   const std::optional<ScreenPosition> position = AskCursor();
   out += kCursorHide;
   cursorVisible = false;
@@ -598,6 +625,8 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   // With a termination pending the program is about to end and needs no
   // position; not asking leaves no answer to come in after the end.
   if (!askCursor || inputFd < 0 || PendingTerminationSignal() != 0) return lastKnownCursor;
+  const bool askingKeyProtocol = std::exchange(askKeyProtocol, false);
+  if (askingKeyProtocol) out += kitty::kQuery;
   out += kCursorQuery;
   WriteOut();
   std::string got;
@@ -617,10 +646,24 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
     if (left.count() <= 0) break;
     ReadInto(got, static_cast<int>(left.count()) + 1);
   }
+  // A terminal with the kitty keyboard protocol answers its query before DA1.
+  std::vector<Span> answers;
+  if (askingKeyProtocol) {
+    const std::string_view beforeDa1 =
+        std::string_view(got).substr(0, da1 ? da1->begin : got.size());
+    if (const auto flags = kitty::FindFlagsAnswer(beforeDa1)) {
+      answers.push_back({flags->first, flags->second});
+      keyProtocol = true;
+      PushKeyFlags();
+    }
+  }
   // Whatever is not part of the answers was typed meanwhile and stays as keys.
+  if (da1) answers.push_back(*da1);
+  if (report) answers.push_back(report->span);
+  std::sort(answers.begin(), answers.end(),
+            [](const Span& a, const Span& b) { return a.begin > b.begin; });
   std::string typed = got;
-  if (da1) typed.erase(da1->begin, da1->end - da1->begin);
-  if (report) typed.erase(report->span.begin, report->span.end - report->span.begin);
+  for (const Span& answer : answers) typed.erase(answer.begin, answer.end - answer.begin);
   queued.insert(queued.end(), typed.begin(), typed.end());
   if (report) {
     if (!da1 && answersDa1) {
@@ -730,8 +773,10 @@ void PosixTerminal::Release() {
       out += kShapeDefault;
       out += kCursorShow;
     }
+    PopKeyFlags();
     WriteOut();
   }
+  SetInputSignal(false);
   ApplySettings(ownSettings);
   raw = false;
   released = true;

@@ -54,6 +54,16 @@ class PosixTerminal final : public Terminal, public InputBytes {
   ~PosixTerminal() override;
 
   bool IsStandardOutput() const { return fd == 1; }
+  // Whether keys can be read from this terminal.
+  bool ReadsKeys() const { return inputFd >= 0; }
+  // Whether the terminal has the kitty keyboard protocol (asked with the first
+  // cursor query). While the program owns the terminal the protocol's flags
+  // are pushed (KittyKeyboardProtocol.h); HandOver, Release and the crash
+  // restore pop them, TakeBack pushes them again.
+  bool HasKeyProtocol() const { return keyProtocol; }
+  // The terminal's input signal: SIGIO to this process whenever input arrives
+  // (the keyboard watcher). Release and the crash restore switch it off.
+  void SetInputSignal(bool on);
   // Whether standard input is this same terminal.
   bool IsStandardInput() const;
   int Fd() const { return fd; }
@@ -66,9 +76,10 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // The control sequences that give the terminal back its scrolling region,
   // autowrap, colours and cursor, prepared in advance for the crash handler.
   const std::string& CrashRestoreBytes() const { return crashRestore; }
-  // For a handler of a fatal signal: writes CrashRestoreBytes and puts back the
-  // terminal's own settings, with async-signal-safe calls only. Does nothing
-  // once the terminal has been released.
+  // For a handler of a fatal signal: writes CrashRestoreBytes (and pops the
+  // key protocol's flags when they are pushed), switches the input signal off
+  // and puts back the terminal's own settings, with async-signal-safe calls
+  // only. Does nothing once the terminal has been released.
   void RestoreSettingsFromSignalHandler() const;
 
   // Terminal
@@ -124,6 +135,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // right before it.
   void DropLateAnswer(std::string& got);
   bool Usable() const { return !released && !gone; }
+  void PushKeyFlags();
+  void PopKeyFlags();
 
   const int fd;
   const bool ownsFd;
@@ -165,6 +178,11 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // A query's wait ended before the terminal's answer came; it may still come.
   bool answerOverdue = false;
   std::optional<ScreenPosition> lastKnownCursor;
+  // The first cursor query also asks for the kitty keyboard protocol.
+  bool askKeyProtocol = true;
+  bool keyProtocol = false;
+  std::atomic<bool> keyFlagsPushed{false};
+  std::atomic<bool> inputSignalOn{false};
 };
 
 }  // namespace kelvane

@@ -1,0 +1,260 @@
+// The hot keys with the kelvane binary in a pseudo-terminal. libvterm does not
+// speak the kitty keyboard protocol, so the test answers its query itself and
+// types the protocol's key reports; the printer is a stand-in lp on PATH.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness/PtyProgram.h"
+#include "harness/TerminalKeys.h"
+#include "support/BoardFixture.h"
+#include "support/StandInLp.h"
+
+namespace kelvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Key reports of the kitty keyboard protocol.
+constexpr std::string_view kCtrlNumLock = "\x1b[57360;5u";
+constexpr std::string_view kPause = "\x1b[57362u";
+constexpr std::string_view kCtrlPrintScreen = "\x1b[57361;5u";
+constexpr std::string_view kEscape = "\x1b[27u";
+constexpr std::string_view kFirstQuery = "\x1b[?u\x1b[6n\x1b[c";
+constexpr std::string_view kPush = "\x1b[>1u";
+constexpr std::string_view kPop = "\x1b[<u";
+
+const std::regex kPromptPattern(
+    R"(^[0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4}:Night Owl>)");
+
+PtyOptions BoardOptions(const BoardFixture& board, const std::string& path) {
+  PtyOptions options;
+  options.arguments = {KELVANE_BINARY};
+  options.workingDirectory = board.Path();
+  options.environment["COMSPEC"] = board.InterpreterPath().string();
+  options.environment["PATH"] = path;
+  return options;
+}
+
+// Starts the program on a terminal that has the kitty keyboard protocol: the
+// first cursor query is answered with the protocol's flags before DA1, later
+// ones by the emulator.
+void AnswerAsKitty(PtyProgram& program) {
+  ASSERT_TRUE(program.WaitFor([&] {
+    return program.Output().find(kFirstQuery) != std::string::npos;
+  })) << program.Describe();
+  program.Type("\x1b[?0u\x1b[1;1R\x1b[?62;22c");
+  program.SetAnswerQueries(true);
+  ASSERT_TRUE(program.WaitFor([&] { return program.Output().find(kPush) != std::string::npos; }))
+      << program.Describe();
+}
+
+bool WaitForPrompt(PtyProgram& program, int row) {
+  return program.WaitFor(
+      [&] { return std::regex_search(program.Screen().RowText(row), kPromptPattern); });
+}
+
+std::string Row(PtyProgram& program, int row) {
+  std::string text = program.Screen().RowText(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void Reply(PtyProgram& program, std::string_view text) {
+  program.Type(text);
+  program.Type(keys::kEnter);
+}
+
+void ExpectCleanEnd(PtyProgram& program, int status = 0) {
+  const auto exit = program.WaitForExit();
+  ASSERT_TRUE(exit) << program.Describe();
+  EXPECT_EQ(*exit, ExitStatus::Code(status)) << program.Describe();
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+}
+
+// Keys typed during the prompt's short pause are discarded: one every while.
+void AnswerTheHitAnyKeyPrompt(PtyProgram& program) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (program.Running() && std::chrono::steady_clock::now() < deadline) {
+    program.Type("k");
+    program.WaitFor([&] { return !program.Running(); }, 300ms);
+  }
+}
+
+// Push and pop marks in the order the program sent them: '+' and '-'.
+std::string PushesAndPops(const std::string& output) {
+  std::string marks;
+  for (std::size_t at = 0; at < output.size(); ++at) {
+    if (output.compare(at, kPush.size(), kPush) == 0) marks += '+';
+    if (output.compare(at, kPop.size(), kPop) == 0) marks += '-';
+  }
+  return marks;
+}
+
+// The program on a board, with a stand-in lp on PATH (or none at all), on a
+// terminal that has the kitty keyboard protocol unless `kitty` is false.
+struct HotKeysRun {
+  explicit HotKeysRun(std::optional<StandInLp::Behaviour> spooler = StandInLp::Behaviour::kRecords,
+                      bool kitty = true)
+      : lp(spooler.value_or(StandInLp::Behaviour::kRecords)),
+        program(Options(spooler ? lp.SearchPath() : board.Path().string(), kitty)) {
+    if (kitty) AnswerAsKitty(program);
+  }
+
+  PtyOptions Options(const std::string& path, bool kitty) const {
+    PtyOptions options = BoardOptions(board, path);
+    options.answerQueries = !kitty;
+    return options;
+  }
+
+  bool AtThePrompt() { return !::testing::Test::HasFatalFailure() && WaitForPrompt(program, 1); }
+
+  const BoardFixture board;
+  const StandInLp lp;
+  PtyProgram program;
+};
+
+TEST(PauseKey, CtrlNumLockHoldsTheStartUpPauseUntilAKeyThatIsThenLost) {
+  HotKeysRun run;
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(program.WaitForRowText(3, "Make sure you run the config program first!"))
+      << program.Describe();
+  program.Type(kCtrlNumLock);
+  // The start-up pause lasts about a second; the program is held past it.
+  program.PumpFor(2500ms);
+  EXPECT_EQ(Row(program, 3), "Make sure you run the config program first!") << program.Describe();
+  program.Type("x");
+  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
+  // Had the x reached the reply, "xq" would be no command.
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+}
+
+TEST(PauseKey, PauseHoldsAReplyAndTheKeyThatEndsItIsNotTyped) {
+  HotKeysRun run;
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+  program.Type(kPause);
+  program.Type("a");
+  program.Type("b");
+  ASSERT_TRUE(program.WaitFor([&] { return Row(program, 1).ends_with(">b"); }))
+      << program.Describe();
+  program.Type(kEscape);
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+}
+
+TEST(PrinterEcho, CtrlPrtScPrintsTheReplyAndWhatFollowsUntilCtrlPrtScAgain) {
+  HotKeysRun run;
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+  program.Type(kCtrlPrintScreen);
+  ASSERT_TRUE(program.WaitFor([&] { return run.lp.Started(); })) << program.Describe();
+  // The editing echo is not printed: only the reply as Enter leaves it.
+  program.Type("?x");
+  program.Type(keys::kBackspace);
+  program.Type(keys::kEnter);
+  ASSERT_TRUE(WaitForPrompt(program, 8)) << program.Describe();
+  program.Type(kCtrlPrintScreen);
+  ASSERT_TRUE(program.WaitFor([&] { return run.lp.Jobs().size() == 1; })) << program.Describe();
+  const std::string job = run.lp.Jobs().front();
+  const std::string expected =
+      "?\rThis version's commands are:\rB-Load the BBS up\rE-External programs\r"
+      "Q-Quit to DOS\rC-Color configuration\rS-Shell\rT-Text editor\r";
+  ASSERT_GE(job.size(), expected.size()) << Printable(job);
+  EXPECT_EQ(job.substr(0, expected.size()), expected) << Printable(job);
+  EXPECT_TRUE(std::regex_match(job.substr(expected.size()),
+                               std::regex(R"([0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9-]{10}:Night Owl>)")))
+      << Printable(job);
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+  EXPECT_EQ(run.lp.Jobs().size(), 1u) << "the echo was off at the end";
+}
+
+TEST(PrinterEcho, AnEchoStillOnAtTheEndEndsItsJobWithTheProgram) {
+  HotKeysRun run;
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+  program.Type(kCtrlPrintScreen);
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+  EXPECT_EQ(run.lp.Jobs(), (std::vector<std::string>{"q\r"}));
+}
+
+TEST(PrinterEcho, ASpoolerThatFailsEndsTheProgramWithItsReport) {
+  struct Case {
+    std::string_view name;
+    std::optional<StandInLp::Behaviour> lp;  // nullopt: no lp on PATH
+    std::string_view report;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no spooler", std::nullopt, "Device timeout in module KELVANE  at address ", 24},
+      {"a spooler that ends at once", StandInLp::Behaviour::kExitsAtOnce,
+       "Device fault in module KELVANE  at address ", 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HotKeysRun run(c.lp);
+    PtyProgram& program = run.program;
+    ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+    program.Type(kCtrlPrintScreen);
+    if (c.lp) {
+      ASSERT_TRUE(program.WaitFor([&] { return run.lp.Started(); })) << program.Describe();
+    }
+    // Help lists enough lines that the spooler has gone by the time they print.
+    Reply(program, "?");
+    ASSERT_TRUE(program.WaitForText(c.report)) << program.Describe();
+    ASSERT_TRUE(program.WaitForText("Hit any key to return to system")) << program.Describe();
+    AnswerTheHitAnyKeyPrompt(program);
+    ExpectCleanEnd(program, c.status);
+  }
+}
+
+// B runs three commands, each with the terminal handed over and taken back;
+// then Q ends the program.
+void RunTheBoardCommandsAndQuit(HotKeysRun& run) {
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+  Reply(program, "b");
+  ASSERT_TRUE(program.WaitFor([&] { return run.board.RecordedCalls().size() == 3; }))
+      << program.Describe();
+  ASSERT_TRUE(WaitForPrompt(program, 2)) << program.Describe();
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+}
+
+TEST(KittyKeyboardProtocol, PoppedForEveryCommandAndAtTheEndPushedAgainAfterEach) {
+  HotKeysRun run;
+  RunTheBoardCommandsAndQuit(run);
+  EXPECT_EQ(PushesAndPops(run.program.Output()), "+-+-+-+-");
+}
+
+TEST(KittyKeyboardProtocol, ATerminalWithoutItIsAskedOnceAndGetsNothingElse) {
+  HotKeysRun run(StandInLp::Behaviour::kRecords, false);
+  PtyProgram& program = run.program;
+  RunTheBoardCommandsAndQuit(run);
+  EXPECT_EQ(PushesAndPops(program.Output()), "");
+  const std::string& output = program.Output();
+  const std::size_t asked = output.find("\x1b[?u");
+  ASSERT_NE(asked, std::string::npos);
+  EXPECT_EQ(output.find("\x1b[?u", asked + 1), std::string::npos);
+}
+
+TEST(KittyKeyboardProtocol, ACrashPopsTheFlagsWithTheTerminalRestore) {
+  HotKeysRun run;
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+  program.Signal(SIGSEGV);
+  ExpectCleanEnd(program, 255);
+  EXPECT_EQ(PushesAndPops(program.Output()), "+-");
+}
+
+}  // namespace
+}  // namespace kelvane::testing
