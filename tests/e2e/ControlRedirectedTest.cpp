@@ -204,6 +204,20 @@ TEST(ShowPrompt, LeavesLettersWithMoreAroundThemUnrecognised) {
   EXPECT_EQ(board.RecordedCalls(), Calls{});
 }
 
+// A reply the line input rejects is asked for again below the message. At the
+// command prompt the prompt line is no part of the request and is not printed
+// again; the menu's request prompt is.
+TEST(ReadReply, ARejectedReplyIsAskedForAgainWithTheRequestsOwnPrompt) {
+  const BoardFixture board;
+  const std::string redo = "\r\nRedo from start\r\n";
+  const RedirectedRun run = RunBoard(board, "b,\rb\re\r\"1\"x\r0\rq\r");
+  EXPECT_EQ(WithClockMasked(run.output), std::string(kBanner) + Prompted("b,") + redo + "b\r\n" +
+                                             Prompted("e") + kDefaultMenu + "\"1\"x\r\n" + redo +
+                                             "Enter external utility : 0\r\n" + Prompted("q"));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(board.RecordedCalls(), kBbsChain);
+}
+
 TEST(ShowPrompt, ReadsTheTitleAfreshForEveryPrompt) {
   const BoardFixture board;
   // The editor command rewrites the title file while the program waits for it.
