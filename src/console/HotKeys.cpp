@@ -132,9 +132,16 @@ void HotKeys::KeyWaitPass() {
   ActOnRequests();
 }
 
+void HotKeys::CatchUp() {
+  // What arrived since the queued keys goes behind them, and a break request
+  // among it drops them, as the break key drops the keys typed ahead.
+  if (!passed.empty() && WatchesReplies()) TakeArrivedKeys();
+}
+
 std::optional<Key> HotKeys::ReadWatched(bool acts) {
   for (;;) {
     if (acts) KeyWaitPass();
+    CatchUp();
     if (!passed.empty()) {
       const Key key = passed.front();
       passed.pop_front();
@@ -150,6 +157,7 @@ std::optional<Key> HotKeys::ReadWatched(bool acts) {
 bool HotKeys::KeyWaitingWatched(bool acts) {
   for (;;) {
     if (acts) KeyWaitPass();
+    CatchUp();
     if (!passed.empty()) return true;
     if (!WatchesReplies()) return replies.KeyWaiting();
     if (!console->KeyWaiting()) return false;

@@ -83,6 +83,7 @@ class HotKeys final : public PrinterEcho {
   void SwitchPrinterEcho();
   // The hot-key handling of one pass of a key wait.
   void KeyWaitPass();
+  void CatchUp();
   std::optional<Key> ReadWatched(bool acts);
   bool KeyWaitingWatched(bool acts);
   void DiscardWatched();

@@ -68,6 +68,14 @@ TEST(HotKeysPoll, QueuesTheArrivedKeysInOrderAndWithholdsTheHotKeys) {
             (std::vector<Key>{ByteKey('a'), kCtrlPrtSc, ByteKey('b'), ByteKey('c')}));
 }
 
+TEST(HotKeysPoll, ABreakRequestAfterTheQueuedKeysDropsThem) {
+  HotKeysOnTerminal run;
+  run.terminal.Arrived({ByteKey('a'), ByteKey('b')});
+  run.hotKeys.Poll();
+  run.terminal.Arrived({kBreakRequest, ByteKey('c')});
+  EXPECT_EQ(run.ReadAll(), (std::vector<Key>{kBreakRequest, ByteKey('c')}));
+}
+
 TEST(HotKeysPoll, APauseHoldsUntilTheNextKeyStrokeWhichIsWithheld) {
   HotKeysOnTerminal run;
   run.terminal.Arrived({ByteKey('a'), kCtrlNumLock}).Later({ByteKey('x')}).Later({ByteKey('y')});
