@@ -8,6 +8,7 @@
 #include "console/KelvaneError.h"
 #include "console/LineInput.h"
 #include "console/posix/RedirectedKeyboard.h"
+#include "support/ErrorOf.h"
 #include "support/RecordingTerminal.h"
 #include "support/ReplyNumberParser.h"
 #include "support/ScriptedKeyboard.h"
@@ -92,14 +93,7 @@ struct Console {
   std::vector<Seen> seen;
 };
 
-MessageKey ErrorOf(const auto& action) {
-  try {
-    action();
-  } catch (const KelvaneError& error) {
-    return error.Key();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 struct EditCase {
   const char* name;

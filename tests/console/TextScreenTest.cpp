@@ -7,6 +7,7 @@
 
 #include "console/KelvaneError.h"
 #include "console/TextScreen.h"
+#include "support/ErrorOf.h"
 #include "support/RecordingTerminal.h"
 #include "support/StringOutputStream.h"
 
@@ -46,14 +47,7 @@ struct ScreenFixture {
   TextScreen screen;
 };
 
-MessageKey ErrorOf(const auto& action) {
-  try {
-    action();
-  } catch (const KelvaneError& error) {
-    return error.Key();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 TEST(SetSoftKeyLine, FirstCallOffChangesNothingAndClearBlanksEveryRow) {
   ScreenFixture f;
