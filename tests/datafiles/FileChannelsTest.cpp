@@ -15,6 +15,7 @@
 #include "datafiles/ChannelTestSupport.h"
 #include "datafiles/FileChannels.h"
 #include "support/TempDirectory.h"
+#include "support/WithoutRoot.h"
 
 namespace kelvane {
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using testing::EntriesOf;
 using testing::RaisedError;
 using testing::ReadText;
+using testing::RunWithoutRoot;
 using testing::TempDirectory;
 
 namespace fs = std::filesystem;
@@ -168,12 +170,13 @@ TEST_F(OpenFileChecks, OutputToARunningProgramIsPermissionDenied) {
 }
 
 TEST_F(OpenFileChecks, OutputToAReadOnlyFileIsAnAccessError) {
-  if (geteuid() == 0) GTEST_SKIP() << "the system lets root write to read-only files";
   directory.WriteFile("locked.txt", "keep\r\n");
   fs::permissions("locked.txt", fs::perms::owner_read);
-  EXPECT_EQ(RaisedError([&] { files.OpenFile("O", 2, "locked.txt"); }),
-            errors::kPathFileAccessError);
-  EXPECT_EQ(directory.ReadFile("locked.txt"), "keep\r\n");
+  RunWithoutRoot(directory.Path(), [&] {
+    EXPECT_EQ(RaisedError([&] { files.OpenFile("O", 2, "locked.txt"); }),
+              errors::kPathFileAccessError);
+    EXPECT_EQ(directory.ReadFile("locked.txt"), "keep\r\n");
+  });
 }
 
 TEST(AtEndOfFile, RefusesChannelsThatAreNotOpenForInput) {
@@ -308,14 +311,15 @@ TEST(DeleteFiles, RefusesAFileThatIsOpen) {
 }
 
 TEST(DeleteFiles, ARefusedDeletionIsAnAccessError) {
-  if (geteuid() == 0) GTEST_SKIP() << "the system lets root delete from read-only directories";
   TempDirectory directory;
   fs::create_directory("locked");
   directory.WriteFile("locked/file.txt", "x");
   fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-  FileChannels files;
-  EXPECT_EQ(RaisedError([&] { files.DeleteFiles("locked\\file.txt"); }),
-            errors::kPathFileAccessError);
+  RunWithoutRoot(directory.Path(), [&] {
+    FileChannels files;
+    EXPECT_EQ(RaisedError([&] { files.DeleteFiles("locked\\file.txt"); }),
+              errors::kPathFileAccessError);
+  });
   fs::permissions("locked", fs::perms::owner_all);
   EXPECT_TRUE(Exists("locked/file.txt"));
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+namespace kelvane::testing {
+
+// Runs a test body as an ordinary user. The system lets root write read-only
+// files and delete from read-only directories, so when the tests run as root
+// (as CI does) the body runs in a child process that has given root up for the
+// user and group nobody, after the directory has been handed to that user; the
+// child's failures fail the test. Otherwise the body simply runs.
+void RunWithoutRoot(const std::filesystem::path& directory, const std::function<void()>& body);
+
+}  // namespace kelvane::testing
