@@ -548,6 +548,22 @@ TEST_F(PtyTerminal, DropsAnAnswerThatComesAfterTheWaitFromTheKeys) {
   EXPECT_EQ(typed, "\x1b[1;2R");
 }
 
+TEST_F(PtyTerminal, ReleaseTakesInAnAnswerThatCameAfterTheWait) {
+  Start();
+  std::future<std::string> asked = AnswerQuery("");
+  EXPECT_EQ(terminal->QueryCursor(), std::nullopt);
+  asked.get();
+  const std::string_view late = "\x1b[5;5R\x1b[?62;22c";
+  ASSERT_EQ(write(pty->master, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+  WaitForInput(static_cast<int>(late.size()));
+  terminal->Release();
+  // Left unread it would be echoed by the terminal's own settings and read by
+  // whatever runs on the terminal next.
+  int waiting = -1;
+  ASSERT_EQ(ioctl(pty->slave, FIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, 0);
+}
+
 TEST_F(PtyTerminal, ReadsKeyBytesAndTimesOut) {
   Start();
   ASSERT_EQ(write(pty->master, "q\x1b[A", 4), 4);

@@ -622,9 +622,9 @@ std::optional<ScreenPosition> PosixTerminal::QueryCursor() {
 }
 
 std::optional<ScreenPosition> PosixTerminal::AskCursor() {
-  // With a termination pending the program is about to end and needs no
-  // position; not asking leaves no answer to come in after the end.
-  if (!askCursor || inputFd < 0 || PendingTerminationSignal() != 0) return lastKnownCursor;
+  // Also with a termination pending: the close-down leaves the cursor at the
+  // print position, which after a command is where the command left it.
+  if (!askCursor || inputFd < 0) return lastKnownCursor;
   const bool askingKeyProtocol = std::exchange(askKeyProtocol, false);
   if (askingKeyProtocol) out += kitty::kQuery;
   out += kCursorQuery;
@@ -691,6 +691,23 @@ void PosixTerminal::DropLateAnswer(std::string& got) {
   if (report && report->span.end == begin) begin = report->span.begin;
   got.erase(begin, da1->end - begin);
   answerOverdue = false;
+}
+
+void PosixTerminal::AwaitOverdueAnswer() {
+  if (!answerOverdue || inputFd < 0 || !raw) return;
+  std::string got;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAnswerWaitMs);
+  while (Usable() && answerOverdue) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    ReadInto(got, static_cast<int>(left.count()) + 1);
+    DropLateAnswer(got);
+  }
+  // An answer that has not come by now is not awaited again.
+  answerOverdue = false;
+  queued.insert(queued.end(), got.begin(), got.end());
 }
 
 bool PosixTerminal::ReadInto(std::string& got, int timeoutMs) {
@@ -763,6 +780,7 @@ std::uint8_t PosixTerminal::EraseCharacter() const {
 void PosixTerminal::Release() {
   if (released) return;
   if (!gone) {
+    AwaitOverdueAnswer();
     EmitPendingClear();
     ResetRegion();
     if (autowrapChanged) out += kAutowrapOn;

@@ -134,6 +134,10 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // read as keys: a DA1 answer (which no key sends) and the position report
   // right before it.
   void DropLateAnswer(std::string& got);
+  // Before the terminal goes back to its own settings: an answer still to come
+  // would be echoed there and read by whatever runs next, so it is awaited
+  // (about a second at most) and dropped.
+  void AwaitOverdueAnswer();
   bool Usable() const { return !released && !gone; }
   void PushKeyFlags();
   void PopKeyFlags();

@@ -1,0 +1,77 @@
+// Signals from outside, end to end: the kelvane binary on a copy of the sample
+// board in a pseudo-terminal shown by libvterm.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "harness/PtyProgram.h"
+#include "harness/TerminalKeys.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::regex kPromptPattern(
+    R"(^[0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4}:)");
+
+// A fresh copy of the sample board; its folder comes first on PATH so that its
+// `go` stands in for the BBS, as in the demo.
+class SampleBoard {
+ public:
+  SampleBoard() {
+    std::filesystem::copy(KELVANE_SOURCE_DIR "/examples/board", directory.Path(),
+                          std::filesystem::copy_options::recursive);
+  }
+
+  PtyOptions Options() const {
+    PtyOptions options;
+    options.arguments = {KELVANE_BINARY};
+    options.workingDirectory = directory.Path();
+    options.environment["PATH"] = directory.Path().string() + ":" + options.environment["PATH"];
+    return options;
+  }
+
+ private:
+  TempDirectory directory;
+};
+
+std::string Row(PtyProgram& program, int row) {
+  std::string text = program.Screen().RowText(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool WaitForPrompt(PtyProgram& program, int row) {
+  return program.WaitFor([&] { return std::regex_search(Row(program, row), kPromptPattern); });
+}
+
+TEST(Termination, DuringACommandLeavesTheCursorBelowTheCommandsOutput) {
+  const SampleBoard board;
+  PtyProgram program(board.Options());
+  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
+  program.Type("b");
+  program.Type(keys::kEnter);
+  ASSERT_TRUE(program.WaitForRowText(2, "NIGHTOWL BBS, node 1")) << program.Describe();
+  program.Signal(SIGTERM);
+  const auto status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(128 + SIGTERM));
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+  // go's six lines stay, and the next output (a shell's prompt) goes below them.
+  EXPECT_EQ(Row(program, 2), "NIGHTOWL BBS, node 1: waiting for a call...");
+  EXPECT_EQ(Row(program, 3), "RING");
+  EXPECT_NE(Row(program, 7).find(" logged off after "), std::string::npos);
+  EXPECT_EQ(program.Screen().CursorPosition(), (GridPosition{8, 1})) << program.Describe();
+  // No answer to the cursor query comes after the end, to be echoed there.
+  program.PumpFor(300ms);
+  EXPECT_EQ(Row(program, 8), "") << program.Describe();
+}
+
+}  // namespace
+}  // namespace kelvane::testing
