@@ -51,19 +51,20 @@ TEST(PosixCommandHost, GivesTheCommandTheSignalsThatTheProgramIgnoresAtTheirDefa
   TempDirectory directory;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  struct sigaction saved[3];
-  const int signalNumbers[] = {SIGINT, SIGQUIT, SIGPIPE};
-  for (int index = 0; index < 3; ++index) {
+  struct sigaction saved[4];
+  const int signalNumbers[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
+  for (int index = 0; index < 4; ++index) {
     sigaction(signalNumbers[index], &ignore, &saved[index]);
   }
 
   PosixCommandHost host({"KELVANE_RECORD=" + (directory.Path() / "record").string()}, -1);
   const Result result = host.RunAndWait(kRecorder, {});
-  for (int index = 0; index < 3; ++index) sigaction(signalNumbers[index], &saved[index], nullptr);
+  for (int index = 0; index < 4; ++index) sigaction(signalNumbers[index], &saved[index], nullptr);
 
   EXPECT_EQ(result, Result::kStarted);
   EXPECT_EQ(RecordedLines(directory.ReadFile("record"), "signal "),
-            (std::vector<std::string>{"SIGINT default", "SIGQUIT default", "SIGPIPE default"}));
+            (std::vector<std::string>{"SIGINT default", "SIGQUIT default", "SIGPIPE default",
+                                      "SIGXFSZ default"}));
 }
 
 TEST(PosixCommandHost, ReturnsStartedWhateverTheCommandDoesAndReapsIt) {

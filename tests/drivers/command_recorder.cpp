@@ -2,7 +2,7 @@
 // file that KELVANE_RECORD names, as lines:
 //   arg <argument>            every argument, argv[0] first
 //   env <entry>               every environment entry, in order
-//   signal <name> default|ignored|caught   for SIGINT, SIGQUIT and SIGPIPE
+//   signal <name> default|ignored|caught   for SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ
 //   foreground yes|no         whether its process group is the foreground
 //                             group of its standard input's terminal
 // With KELVANE_RECORD_OUTPUT set it also prints that text on standard output
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   std::fprintf(record, "signal SIGINT %s\n", Disposition(SIGINT));
   std::fprintf(record, "signal SIGQUIT %s\n", Disposition(SIGQUIT));
   std::fprintf(record, "signal SIGPIPE %s\n", Disposition(SIGPIPE));
+  std::fprintf(record, "signal SIGXFSZ %s\n", Disposition(SIGXFSZ));
   std::fprintf(record, "foreground %s\n", tcgetpgrp(0) == getpgrp() ? "yes" : "no");
   std::fclose(record);
   return 0;

@@ -2,14 +2,20 @@
 // board in a pseudo-terminal shown by libvterm.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "harness/PtyProgram.h"
 #include "harness/TerminalKeys.h"
+#include "support/BoardFixture.h"
+#include "support/RunRedirected.h"
 #include "support/TempDirectory.h"
 
 namespace kelvane::testing {
@@ -51,6 +57,15 @@ bool WaitForPrompt(PtyProgram& program, int row) {
   return program.WaitFor([&] { return std::regex_search(Row(program, row), kPromptPattern); });
 }
 
+std::vector<std::string> Names(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(Termination, DuringACommandLeavesTheCursorBelowTheCommandsOutput) {
   const SampleBoard board;
   PtyProgram program(board.Options());
@@ -71,6 +86,23 @@ TEST(Termination, DuringACommandLeavesTheCursorBelowTheCommandsOutput) {
   // No answer to the cursor query comes after the end, to be echoed there.
   program.PumpFor(300ms);
   EXPECT_EQ(Row(program, 8), "") << program.Describe();
+}
+
+TEST(FileSizeLimit, ASaveBeyondItIsDiskFullAndTheOldColourFileStays) {
+  const BoardFixture board;
+  const BoardFiles files;
+  // No regular file may grow at all: the new colour file's first write is
+  // beyond the limit.
+  board.WriteFile("limited", "#!/bin/sh\nulimit -f 0 || exit 99\nexec " KELVANE_BINARY "\n");
+  chmod((board.Path() / "limited").c_str(), 0755);
+  const std::vector<std::string> before = Names(board.Path());
+  const RedirectedRun run = RunRedirected((board.Path() / "limited").string(), "c\rp\r12\rs\r",
+                                          board.Path(), board.Environment());
+  constexpr std::string_view kReport = "\r\nDisk full in module KELVANE  at address 0010:0008\r\n";
+  EXPECT_TRUE(run.output.ends_with(kReport)) << run.output;
+  EXPECT_EQ(run.exitStatus, 61) << run.errors;
+  EXPECT_EQ(board.ReadFile("COLORS.CHG"), files.colors);
+  EXPECT_EQ(Names(board.Path()), before) << "the new file is removed";
 }
 
 }  // namespace

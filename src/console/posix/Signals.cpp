@@ -74,6 +74,7 @@ void InstallSignalHandlers() {
   Handle(SIGWINCH, OnResize);
   Handle(SIGIO, OnInput);
   Handle(SIGPIPE, SIG_IGN);
+  Handle(SIGXFSZ, SIG_IGN);
 }
 
 int SignalWakeFd() {

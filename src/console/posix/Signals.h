@@ -9,7 +9,9 @@ namespace kelvane {
 //   SIGWINCH: the terminal's size changed.
 //   SIGIO: input arrived at the terminal while the keyboard watcher is in
 //   (TerminalInputSignal); the poll between steps reads it.
-// SIGPIPE is ignored, so a vanished reader shows up as a failed write.
+// SIGPIPE is ignored, so a vanished reader shows up as a failed write, and
+// SIGXFSZ, so a write beyond the file-size limit fails with EFBIG (disk full)
+// instead of killing the program.
 void InstallSignalHandlers();
 
 // Readable whenever a signal arrived since the last DrainSignalWakeFd; waits
