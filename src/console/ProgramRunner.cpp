@@ -1,7 +1,9 @@
 #include "console/ProgramRunner.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/CommandRunner.h"
@@ -33,6 +35,15 @@ std::vector<std::string> ProgramEnvironment() {
   return entries;
 }
 
+// The job-control action for the life of the screen it draws on.
+class JobControlScope {
+ public:
+  explicit JobControlScope(std::function<void()> action) { SetJobControlAction(std::move(action)); }
+  ~JobControlScope() { SetJobControlAction(nullptr); }
+  JobControlScope(const JobControlScope&) = delete;
+  JobControlScope& operator=(const JobControlScope&) = delete;
+};
+
 }  // namespace
 
 // The start of the process, step by step as this host has it:
@@ -51,7 +62,8 @@ std::vector<std::string> ProgramEnvironment() {
 //   errors come back from each call as errno, which the file layer turns into
 //   its error numbers: there is no trap left to install a handler for.
 //   SIGTERM and SIGHUP end the program through the close-down, SIGINT is the
-//   break key, SIGWINCH a resize (InstallSignalHandlers).
+//   break key, SIGWINCH a resize, SIGTSTP and SIGCONT job control
+//   (InstallSignalHandlers).
 // - StartScreen: the terminal (standard output when it is one, else the
 //   controlling terminal, else none and the screen draws nothing) in raw mode.
 // - Whether standard input and output are the console: each must be that
@@ -85,6 +97,15 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
 
   FdOutputStream standardOutput(1);
   TextScreen screen(terminal, standardOutput, !state.outputRedirected);
+  // A stop from outside gives the terminal back around the stop; once
+  // continued, the screen is drawn anew from its grid.
+  std::function<void()> jobControlAction;
+  if (posixTerminal) {
+    jobControlAction = [&] {
+      if (posixTerminal->ActOnJobControl()) screen.ApplyResize();
+    };
+  }
+  const JobControlScope jobControl(std::move(jobControlAction));
   std::unique_ptr<Keyboard> terminalKeys;
   if (posixTerminal && posixTerminal->ReadsKeys()) {
     terminalKeys =

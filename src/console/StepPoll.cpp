@@ -15,6 +15,7 @@ void PollBetweenSteps(ErrorLocation step) {
   // One exchange and one test when nothing came: no system call, no allocation.
   if (!TakePollAttention()) return;
   ThrowIfTerminationPending();
+  ActOnJobControl();
   if (HotKeys* hotKeys = HotKeys::Active()) hotKeys->Poll();
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "console/HotKeys.h"
 #include "console/StepPoll.h"
@@ -41,6 +42,23 @@ TEST(PollBetweenSteps, WithoutHotKeysItOnlyRecordsTheStep) {
   RequestPollAttention();
   PollBetweenSteps({7, 8});
   EXPECT_EQ(CurrentLocation(), (ErrorLocation{7, 8}));
+}
+
+TEST(PollBetweenSteps, ActsOnAStopRequestOnceAndLeavesTheSignalCaught) {
+  InstallSignalHandlers();
+  int acted = 0;
+  SetJobControlAction([&] {
+    ++acted;
+    TakeStopRequest();
+  });
+  raise(SIGTSTP);
+  PollBetweenSteps({5, 1});
+  PollBetweenSteps({5, 2});
+  SetJobControlAction(nullptr);
+  EXPECT_EQ(acted, 1);
+  struct sigaction current {};
+  sigaction(SIGTSTP, nullptr, &current);
+  EXPECT_NE(current.sa_handler, SIG_DFL);
 }
 
 }  // namespace

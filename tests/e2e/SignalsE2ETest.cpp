@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -86,6 +88,112 @@ TEST(Termination, DuringACommandLeavesTheCursorBelowTheCommandsOutput) {
   // No answer to the cursor query comes after the end, to be echoed there.
   program.PumpFor(300ms);
   EXPECT_EQ(Row(program, 8), "") << program.Describe();
+}
+
+// The whole screen scrolls, as a shell's screen does.
+bool WholeScreenScrolls(PtyProgram& program) {
+  const auto region = program.Screen().ScrollRegion();
+  return !region || *region == std::make_pair(1, program.Screen().Rows());
+}
+
+void ExpectCleanEnd(PtyProgram& program) {
+  const auto status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(0));
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+}
+
+// The program on the sample board as a job of job_shell, a job-control shell
+// in miniature, which writes the job's process id to a file.
+struct JobUnderShell {
+  JobUnderShell() : program(Options()) {}
+
+  PtyOptions Options() const {
+    PtyOptions options = board.Options();
+    options.arguments = {KELVANE_DRIVER_DIR "/job_shell", PidFile().string(), KELVANE_BINARY};
+    return options;
+  }
+  std::filesystem::path PidFile() const { return scratch.Path() / "job.pid"; }
+
+  // Once the program's prompt is there.
+  std::optional<pid_t> Started() {
+    if (!WaitForPrompt(program, 1)) return std::nullopt;
+    if (!program.WaitFor([&] { return std::filesystem::exists(PidFile()); })) return std::nullopt;
+    std::ifstream file(PidFile());
+    int pid = 0;
+    if (!(file >> pid) || pid <= 0) return std::nullopt;
+    return static_cast<pid_t>(pid);
+  }
+
+  const SampleBoard board;
+  const TempDirectory scratch;
+  PtyProgram program;
+};
+
+TEST(JobControl, AStopFromOutsideGivesTheTerminalBackAndTheContinueTakesItAgain) {
+  JobUnderShell job;
+  PtyProgram& program = job.program;
+  const std::optional<pid_t> kelvane = job.Started();
+  ASSERT_TRUE(kelvane) << program.Describe();
+  // A reply begun before the stop is still there after it.
+  program.Type("q");
+  ASSERT_TRUE(program.WaitFor([&] { return Row(program, 1).ends_with(">q"); }))
+      << program.Describe();
+
+  ASSERT_EQ(kill(*kelvane, SIGTSTP), 0);
+  ASSERT_TRUE(program.WaitForText("[job stopped]")) << program.Describe();
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+  EXPECT_TRUE(program.Screen().CursorVisible());
+  EXPECT_TRUE(WholeScreenScrolls(program));
+  EXPECT_EQ(program.Screen().DecPrivateMode(7), true) << "autowrap back on";
+
+  // The shell's "fg": the screen is drawn again as the program had it.
+  program.Type("fg\r");
+  ASSERT_TRUE(program.WaitFor([&] { return Row(program, 2).empty() && Row(program, 3).empty(); }))
+      << program.Describe();
+  EXPECT_TRUE(Row(program, 1).ends_with(">q")) << program.Describe();
+  const int afterReply = static_cast<int>(Row(program, 1).size()) + 1;
+  EXPECT_EQ(program.Screen().CursorPosition(), (GridPosition{1, afterReply})) << program.Describe();
+  program.Type(keys::kEnter);
+  ExpectCleanEnd(program);
+}
+
+TEST(JobControl, AStopDuringACommandStopsTheProgramWithItAndBothGoOn) {
+  JobUnderShell job;
+  PtyProgram& program = job.program;
+  const std::optional<pid_t> kelvane = job.Started();
+  ASSERT_TRUE(kelvane) << program.Describe();
+  program.Type("b");
+  program.Type(keys::kEnter);
+  ASSERT_TRUE(program.WaitForRowText(2, "NIGHTOWL BBS, node 1")) << program.Describe();
+  // Ctrl-Z at the terminal the command has: the whole job stops.
+  program.Type(keys::Ctrl('z'));
+  ASSERT_TRUE(program.WaitForText("[job stopped]")) << program.Describe();
+  program.Type("fg\r");
+  // go ends, the after-BBS command runs, and the prompt comes below them.
+  ASSERT_TRUE(program.WaitForText("Board session ended")) << program.Describe();
+  ASSERT_TRUE(program.WaitFor([&] {
+    for (int row = 4; row < 25; ++row) {
+      if (std::regex_search(Row(program, row), kPromptPattern)) return true;
+    }
+    return false;
+  })) << program.Describe();
+  EXPECT_NE(program.Screen().Text().find(" logged off after "), std::string::npos);
+  program.Type("q\r");
+  ExpectCleanEnd(program);
+}
+
+TEST(JobControl, AStopThatNoShellWatchesLeavesTheProgramRunning) {
+  // The harness starts the program as a session leader: its process group is
+  // orphaned, and the system does not stop it.
+  const SampleBoard board;
+  PtyProgram program(board.Options());
+  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
+  program.Signal(SIGTSTP);
+  program.Signal(SIGCONT);
+  program.Type("q");
+  program.Type(keys::kEnter);
+  ExpectCleanEnd(program);
 }
 
 TEST(FileSizeLimit, ASaveBeyondItIsDiskFullAndTheOldColourFileStays) {

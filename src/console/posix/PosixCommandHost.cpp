@@ -39,6 +39,26 @@ class SpawnAttributes {
   posix_spawnattr_t attributes;
 };
 
+// While a command runs the terminal is the command's: a stop (Ctrl-Z there,
+// which signals the whole foreground group, or kill -TSTP) stops the program at
+// once with the command, as for any process of a job, and continuing goes on
+// waiting.
+class StopAtDefault {
+ public:
+  StopAtDefault() {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(SIGTSTP, &standard, &saved);
+  }
+  ~StopAtDefault() { sigaction(SIGTSTP, &saved, nullptr); }
+  StopAtDefault(const StopAtDefault&) = delete;
+  StopAtDefault& operator=(const StopAtDefault&) = delete;
+
+ private:
+  struct sigaction saved {};
+};
+
 void Reap(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -79,7 +99,10 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
       posix_spawn(&child, interpreter.c_str(), nullptr, attributes.Get(), argv.data(), envp.data());
   if (spawnError != 0) return StartResultOfSpawnError(spawnError);
 
-  Reap(child);
+  {
+    const StopAtDefault stopAtDefault;
+    Reap(child);
+  }
   if (programInForeground) RegainForeground(terminalFd, programGroup);
   return StartResult::kStarted;
 }

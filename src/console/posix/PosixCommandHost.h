@@ -13,7 +13,8 @@ namespace kelvane {
 // take the terminal as it does at a login; once the child has ended, a
 // foreground group that the child left elsewhere is given back to the program,
 // as a shell does after a job. The signals the program ignores for itself
-// (SIGINT, SIGQUIT and SIGPIPE) are at their defaults in the child. The
+// (SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ) are at their defaults in the child,
+// and SIGTSTP is at its default in the program while it waits. The
 // child's exit status is read only to reap it.
 class PosixCommandHost : public CommandHost {
  public:

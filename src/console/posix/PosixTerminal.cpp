@@ -299,9 +299,11 @@ ScreenSize PosixTerminal::Size() {
 }
 
 std::optional<ScreenSize> PosixTerminal::TakeResize() {
-  if (!TakeResizeRequest()) return std::nullopt;
+  const bool resized = TakeResizeRequest();
+  const bool redraw = std::exchange(redrawOwed, false);
+  if (!resized && !redraw) return std::nullopt;
   const ScreenSize before = size;
-  if (Size() == before) return std::nullopt;
+  if (Size() == before && !redraw) return std::nullopt;
   // Terminals differ in what a resize does to the scrolling region; it is
   // reset here and set again when a scroll needs it.
   if (Usable() && raw) {
@@ -599,6 +601,9 @@ void PosixTerminal::HandOver() {
 
 std::optional<ScreenPosition> PosixTerminal::TakeBack() {
   if (!Usable()) return lastKnownCursor;
+  // A command that was stopped and continued had the terminal meanwhile; it is
+  // taken back here, and a redraw would wipe what the command left on the screen.
+  TakeContinueNote();
   EnterRawMode();
   PushKeyFlags();
   const std::optional<ScreenPosition> position = AskCursor();
@@ -755,10 +760,15 @@ InputBytes::Result PosixTerminal::Next(int timeoutMs) {
     }
     const bool waitGoesOn = ReadInto(got, wait);
     if (answerOverdue) DropLateAnswer(got);
-    // A signal ended the wait: a termination ends the program, a break or a
-    // resize is for the caller to look at.
+    // A signal ended the wait: a termination ends the program, a stop stops
+    // it here, and a break, a resize or the redraw after a stop are for the
+    // caller to look at.
     ThrowIfTerminationPending();
-    if (!waitGoesOn) return {Status::kTimedOut, 0};
+    if (!waitGoesOn) {
+      queued.insert(queued.end(), got.begin(), got.end());
+      ActOnJobControl();
+      return {Status::kTimedOut, 0};
+    }
     if (got.empty() && timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) {
       return {Status::kTimedOut, 0};
     }
@@ -777,23 +787,61 @@ std::uint8_t PosixTerminal::EraseCharacter() const {
   return erase == _POSIX_VDISABLE ? 127 : static_cast<std::uint8_t>(erase);
 }
 
+void PosixTerminal::GiveBackLooks() {
+  AwaitOverdueAnswer();
+  EmitPendingClear();
+  ResetRegion();
+  if (autowrapChanged) out += kAutowrapOn;
+  if (attributeChanged) out += kAttributeReset;
+  // Between HandOver and TakeBack the cursor is where the command left it.
+  if (displayCursor && raw) MoveCursor(*displayCursor);
+  if (cursorChanged || displayShape) {
+    out += kShapeDefault;
+    out += kCursorShow;
+  }
+  PopKeyFlags();
+  WriteOut();
+}
+
+bool PosixTerminal::ActOnJobControl() {
+  const bool stop = TakeStopRequest();
+  const bool continuedAlone = TakeContinueNote() && !stop;
+  if (!stop && !continuedAlone) return false;
+  if (!Usable() || !raw) {
+    if (stop) StopForJobControl();
+    TakeContinueNote();
+    return false;
+  }
+  const bool flagsWerePushed = keyFlagsPushed;
+  const bool signalWasOn = inputSignalOn;
+  if (stop) {
+    GiveBackLooks();
+    SetInputSignal(false);
+    ApplySettings(ownSettings);
+    raw = false;
+    StopForJobControl();
+    TakeContinueNote();
+  }
+  // Whatever ran meanwhile may have changed anything on the terminal: it is
+  // set to a known state, and the screen is drawn anew over it.
+  ApplyRawSettings();
+  out += kRegionReset;
+  out += kAutowrapOff;
+  autowrapChanged = true;
+  region.reset();
+  realCursor.reset();
+  realAttribute.reset();
+  cursorVisible.reset();
+  cursorLook.reset();
+  if (flagsWerePushed) PushKeyFlags();
+  SetInputSignal(signalWasOn);
+  redrawOwed = true;
+  return true;
+}
+
 void PosixTerminal::Release() {
   if (released) return;
-  if (!gone) {
-    AwaitOverdueAnswer();
-    EmitPendingClear();
-    ResetRegion();
-    if (autowrapChanged) out += kAutowrapOn;
-    if (attributeChanged) out += kAttributeReset;
-    // Between HandOver and TakeBack the cursor is where the command left it.
-    if (displayCursor && raw) MoveCursor(*displayCursor);
-    if (cursorChanged || displayShape) {
-      out += kShapeDefault;
-      out += kCursorShow;
-    }
-    PopKeyFlags();
-    WriteOut();
-  }
+  if (!gone) GiveBackLooks();
   SetInputSignal(false);
   ApplySettings(ownSettings);
   raw = false;

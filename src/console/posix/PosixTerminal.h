@@ -82,8 +82,19 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // only. Does nothing once the terminal has been released.
   void RestoreSettingsFromSignalHandler() const;
 
+  // On a stop request (SIGTSTP): gives the terminal back as at the end (its
+  // own settings, scrolling region, autowrap, colours, the cursor shown, the
+  // key protocol's flags popped, the input signal off), stops the process, and
+  // once it is continued takes the terminal again as the program had it. On a
+  // continue alone (after SIGSTOP) only the taking again. Either way the
+  // next TakeResize reports the size, so that the screen is drawn anew in full.
+  // True when the terminal was taken again; false when there was nothing to do
+  // or the terminal is not the program's now (released, or a command's).
+  bool ActOnJobControl();
+
   // Terminal
   ScreenSize Size() override;
+  // Also after ActOnJobControl took the terminal again, with the size unchanged.
   std::optional<ScreenSize> TakeResize() override;
   // Asks the terminal (DSR 6 with DA1 as the end mark, about a second's wait).
   // A terminal that answers DA1 alone, or nothing, keeps the last known
@@ -138,6 +149,9 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // would be echoed there and read by whatever runs next, so it is awaited
   // (about a second at most) and dropped.
   void AwaitOverdueAnswer();
+  // The looks of the terminal as found: scrolling region, autowrap, colours,
+  // the cursor at the display cursor in the default shape, the key flags popped.
+  void GiveBackLooks();
   bool Usable() const { return !released && !gone; }
   void PushKeyFlags();
   void PopKeyFlags();
@@ -173,6 +187,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
   bool attributeChanged = false;
   bool cursorChanged = false;
   std::optional<PendingClear> pendingClear;
+  // The terminal was taken again after a stop: the screen is to be drawn anew.
+  bool redrawOwed = false;
 
   std::deque<std::uint8_t> queued;
   bool askCursor = true;

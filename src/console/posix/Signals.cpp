@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 #include "console/Termination.h"
 
@@ -16,7 +17,10 @@ std::atomic<int> terminationSignal{0};
 std::atomic<bool> breakRequested{false};
 std::atomic<bool> resizeRequested{false};
 std::atomic<bool> pollAttention{false};
+std::atomic<bool> stopRequested{false};
+std::atomic<bool> continued{false};
 int wakePipe[2] = {-1, -1};
+std::function<void()> jobControlAction;
 
 void WakeUp() {
   const int savedErrno = errno;
@@ -40,6 +44,19 @@ void OnBreak(int) {
 
 void OnResize(int) {
   resizeRequested.store(true);
+  WakeUp();
+}
+
+// Both for the poll between steps as well as for a wait for keys.
+void OnStop(int) {
+  stopRequested.store(true);
+  pollAttention.store(true);
+  WakeUp();
+}
+
+void OnContinue(int) {
+  continued.store(true);
+  pollAttention.store(true);
   WakeUp();
 }
 
@@ -73,6 +90,8 @@ void InstallSignalHandlers() {
   Handle(SIGINT, OnBreak);
   Handle(SIGWINCH, OnResize);
   Handle(SIGIO, OnInput);
+  Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
   Handle(SIGPIPE, SIG_IGN);
   Handle(SIGXFSZ, SIG_IGN);
 }
@@ -109,6 +128,32 @@ bool TakeResizeRequest() { return resizeRequested.exchange(false); }
 bool TakePollAttention() { return pollAttention.exchange(false); }
 
 void RequestPollAttention() { pollAttention.store(true); }
+
+bool TakeStopRequest() { return stopRequested.exchange(false); }
+
+bool TakeContinueNote() { return continued.exchange(false); }
+
+void StopForJobControl() {
+  Handle(SIGTSTP, SIG_DFL);
+  sigset_t stopSignal;
+  sigemptyset(&stopSignal);
+  sigaddset(&stopSignal, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stopSignal, nullptr);
+  raise(SIGTSTP);
+  Handle(SIGTSTP, OnStop);
+}
+
+void SetJobControlAction(std::function<void()> action) { jobControlAction = std::move(action); }
+
+void ActOnJobControl() {
+  if (!stopRequested.load() && !continued.load()) return;
+  if (jobControlAction) {
+    jobControlAction();
+    return;
+  }
+  if (TakeStopRequest()) StopForJobControl();
+  TakeContinueNote();
+}
 
 void TerminalInputSignal(int fd, bool on) {
   if (fd < 0) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace kelvane {
 
 // The asynchronous signals the program acts on. Their handlers only set flags
@@ -9,6 +11,13 @@ namespace kelvane {
 //   SIGWINCH: the terminal's size changed.
 //   SIGIO: input arrived at the terminal while the keyboard watcher is in
 //   (TerminalInputSignal); the poll between steps reads it.
+//   SIGTSTP: a stop from outside (kill -TSTP; Ctrl-Z is a typed key in raw
+//   mode), SIGCONT: continued. Acted on in every wait for the terminal's keys
+//   and in the poll between steps (ActOnJobControl): the terminal goes back to
+//   its own settings, the process stops, and on continuing the terminal is
+//   taken again and the screen drawn anew. SIGTTIN and SIGTTOU keep their
+//   defaults: a program continued in the background stops again at once when
+//   it takes its terminal back, until it is brought to the foreground.
 // SIGPIPE is ignored, so a vanished reader shows up as a failed write, and
 // SIGXFSZ, so a write beyond the file-size limit fails with EFBIG (disk full)
 // instead of killing the program.
@@ -37,6 +46,22 @@ bool TakeResizeRequest();
 bool TakePollAttention();
 // Makes the next poll look, as if input had arrived.
 void RequestPollAttention();
+// Reads and clears the stop request of SIGTSTP.
+bool TakeStopRequest();
+// Reads and clears the note that SIGCONT arrived.
+bool TakeContinueNote();
+// Stops the process as SIGTSTP's default does and returns once it has been
+// continued, with the handler in again. In a process group that no shell
+// watches (an orphaned one) the system does not stop it and this returns at once.
+void StopForJobControl();
+// What the program does on a stop request or a continue note: the owner of the
+// terminal sets it, and clears it before the terminal goes. Without one a stop
+// request stops the process as it is.
+void SetJobControlAction(std::function<void()> action);
+// In the program's own flow, where a stop may happen: runs the job-control
+// action when a stop request or a continue note is there.
+void ActOnJobControl();
+
 // Switches the input signal of a terminal descriptor on (SIGIO to this
 // process whenever input arrives) or off; async-signal-safe when switching off.
 void TerminalInputSignal(int fd, bool on);
