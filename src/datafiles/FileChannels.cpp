@@ -92,18 +92,23 @@ void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::strin
   if (name.empty()) RaiseError(errors::kBadFileNameOrNumber);
   const bool device = IsDeviceName(name);
   ResolvedName resolved;
+  // The checks up to the open go through RaiseForName: an input name may
+  // leave its current directory for later, and a missing one is still the
+  // first thing reported.
   if (!device) {
-    resolved = ResolveName(name);
-    if (resolved.lastHasWildcard) RaiseError(errors::kBadFileName);
+    resolved = letter == 'I' ? ResolveNameForOpen(name) : ResolveName(name);
+    if (resolved.lastHasWildcard) RaiseForName(resolved, errors::kBadFileName);
   }
 
-  if (!ValidChannelNumber(channelNumber)) RaiseError(errors::kBadFileNameOrNumber);
-  if (channels[static_cast<std::size_t>(channelNumber)]) RaiseError(errors::kFileAlreadyOpen);
+  if (!ValidChannelNumber(channelNumber)) RaiseForName(resolved, errors::kBadFileNameOrNumber);
+  if (channels[static_cast<std::size_t>(channelNumber)]) {
+    RaiseForName(resolved, errors::kFileAlreadyOpen);
+  }
 
   std::size_t bufferSize = kDefaultBufferSize;
   if (recordLength != kDefaultRecordLength) {
     if (recordLength < 1 || recordLength > kMaxRecordLength) {
-      RaiseError(errors::kIllegalFunctionCall);
+      RaiseForName(resolved, errors::kIllegalFunctionCall);
     }
     bufferSize = static_cast<std::size_t>(recordLength);
   }
@@ -116,7 +121,7 @@ void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::strin
     channel = std::make_unique<FileChannel>();
     channel->buffer.resize(bufferSize);
   } catch (const std::bad_alloc&) {
-    RaiseError(errors::kOutOfMemory);
+    RaiseForName(resolved, errors::kOutOfMemory);
   }
   channel->channelNumber = static_cast<std::uint8_t>(channelNumber);
   if (letter == 'I') {
@@ -127,14 +132,26 @@ void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::strin
   channels[static_cast<std::size_t>(channelNumber)] = std::move(channel);
 }
 
-void FileChannels::OpenForInput(FileChannel& channel, const ResolvedName& name) {
+void FileChannels::OpenForInput(FileChannel& channel, ResolvedName& name) {
   channel.mode = ChannelMode::kInput;
-  const LocatedFile located = LocateFile(name);
-  RaiseForLocation(located);
-  if (located.status == LocatedFile::Status::kMissing) RaiseError(errors::kFileNotFound);
-  channel.fullPath = located.Path();
-  channel.handle = OpenRetrying(channel.fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (channel.handle < 0) RaiseFileError(errno, FileOperation::kOpenInput);
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+  // The name is opened as written first: where that succeeds the case-free
+  // lookup would reach the same entry, so the directory walk (the current
+  // directory and a stat per component) is only needed when it fails. Any
+  // failure takes the walk, which reports it as it always has.
+  if (!name.pathAsWritten.empty()) {
+    channel.handle = OpenRetrying(name.pathAsWritten.c_str(), kFlags);
+    if (channel.handle >= 0) channel.fullPath = name.pathAsWritten;
+  }
+  if (channel.handle < 0) {
+    TakeCurrentDirectory(name);
+    const LocatedFile located = LocateFile(name);
+    RaiseForLocation(located);
+    if (located.status == LocatedFile::Status::kMissing) RaiseError(errors::kFileNotFound);
+    channel.fullPath = located.Path();
+    channel.handle = OpenRetrying(channel.fullPath.c_str(), kFlags);
+    if (channel.handle < 0) RaiseFileError(errno, FileOperation::kOpenInput);
+  }
   struct stat status;
   if (fstat(channel.handle, &status) != 0) RaiseFileError(errno, FileOperation::kOpenInput);
   if (S_ISDIR(status.st_mode)) RaiseError(errors::kPathFileAccessError);

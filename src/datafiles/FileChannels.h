@@ -47,7 +47,7 @@ class FileChannels {
   void DeleteFiles(std::string_view name);
 
  private:
-  void OpenForInput(FileChannel& channel, const ResolvedName& name);
+  void OpenForInput(FileChannel& channel, ResolvedName& name);
   void OpenForOutput(FileChannel& channel, const ResolvedName& name);
   bool HoldsFile(const FileIdentity& identity) const;
   // Writes out, closes and releases one channel; the channel is released even

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <iterator>
 #include <string_view>
 
 #include "console/KelvaneError.h"
@@ -97,9 +99,11 @@ std::pair<std::string_view, std::string_view> SplitAtDot(std::string_view name) 
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-}  // namespace
+// A component that the name itself resolves, not an entry to look up: ".",
+// ".." and the empty one between two separators.
+bool IsNavigation(std::string_view part) { return part.empty() || part == "." || part == ".."; }
 
-ResolvedName ResolveName(std::string_view name) {
+ResolvedName Resolve(std::string_view name, bool deferCurrentDirectory) {
   ResolvedName resolved;
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -110,13 +114,17 @@ ResolvedName ResolveName(std::string_view name) {
     rest.remove_prefix(2);
   }
   std::size_t length = rest.size();
-  if (rest.empty() || !IsSeparator(rest.front())) {
-    resolved.components = CurrentDirectoryComponents();
-  } else {
-    rest.remove_prefix(1);
-  }
-
+  const bool relative = rest.empty() || !IsSeparator(rest.front());
+  if (!relative) rest.remove_prefix(1);
   const std::vector<std::string_view> parts = SplitComponents(rest, IsSeparator);
+  const bool asWritten = std::none_of(parts.begin(), parts.end(), IsNavigation);
+  if (relative) {
+    if (deferCurrentDirectory && asWritten) {
+      resolved.currentDirectoryPending = true;
+    } else {
+      resolved.components = CurrentDirectoryComponents();
+    }
+  }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
     const bool last = i + 1 == parts.size();
@@ -130,13 +138,40 @@ ResolvedName ResolveName(std::string_view name) {
       continue;
     }
     const std::optional<ComponentForm> form = FormOf(part);
-    if (!form) RaiseError(errors::kBadFileName);
+    if (!form) RaiseForName(resolved, errors::kBadFileName);
     length += form->insertedDots;
     if (last) resolved.lastHasWildcard = form->hasWildcard;
     resolved.components.push_back({std::string(part), form->caseFree, false});
   }
-  if (length > kMaxNameLength) RaiseError(errors::kBadFileName);
+  if (length > kMaxNameLength) RaiseForName(resolved, errors::kBadFileName);
+  if (asWritten && !resolved.lastHasWildcard) {
+    resolved.pathAsWritten = relative ? "" : "/";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i > 0) resolved.pathAsWritten += '/';
+      resolved.pathAsWritten += parts[i];
+    }
+  }
   return resolved;
+}
+
+}  // namespace
+
+ResolvedName ResolveName(std::string_view name) { return Resolve(name, false); }
+
+ResolvedName ResolveNameForOpen(std::string_view name) { return Resolve(name, true); }
+
+void TakeCurrentDirectory(ResolvedName& name) {
+  if (!name.currentDirectoryPending) return;
+  std::vector<PathComponent> components = CurrentDirectoryComponents();
+  components.insert(components.end(), std::make_move_iterator(name.components.begin()),
+                    std::make_move_iterator(name.components.end()));
+  name.components = std::move(components);
+  name.currentDirectoryPending = false;
+}
+
+void RaiseForName(ResolvedName& name, MessageKey key) {
+  TakeCurrentDirectory(name);
+  RaiseError(key);
 }
 
 std::optional<std::string> CaseFreeForm(std::string_view entryName) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/KelvaneError.h"
+
 namespace kelvane {
 
 // One component of a resolved name. Components taken from the current
@@ -28,6 +30,15 @@ struct ResolvedName {
   // component is a directory and there is no file name.
   bool namesDirectory = false;
   bool lastHasWildcard = false;
+  // A relative name whose current directory has not been taken yet: the
+  // components are the name's own (ResolveNameForOpen).
+  bool currentDirectoryPending = false;
+  // The path by which the system finds the name just as written ("/" for each
+  // separator, relative when the name is), for a name of nothing but entries
+  // to look up: no ".", "..", empty component or wildcard. Empty otherwise.
+  // Where it opens, the case-free lookup leads to the same file, because an
+  // entry spelled exactly as the name wins at every step.
+  std::string pathAsWritten;
 };
 
 // The longest name that resolution accepts, counted after the drive letter and
@@ -49,6 +60,20 @@ constexpr std::size_t kMaxNameLength = 128;
 // DOS tool could use still works here whatever the depth of the directory.
 // Wildcards * and ? are accepted and noted.
 ResolvedName ResolveName(std::string_view name);
+
+// The same, except that the current directory of a name that has a path as
+// written is left to TakeCurrentDirectory: a file that opens as written needs
+// no lookup and so no current directory. Names with ".." still take it at once.
+ResolvedName ResolveNameForOpen(std::string_view name);
+
+// Puts the current directory before the components of a name that waits for
+// it; raises 68 when the system cannot give it. Does nothing for other names.
+void TakeCurrentDirectory(ResolvedName& name);
+
+// Raises key for a name, or 68 when its pending current directory cannot be
+// taken: a check on a name reports what it would have reported had the
+// current directory been taken with the name, before any check.
+[[noreturn]] void RaiseForName(ResolvedName& name, MessageKey key);
 
 // The case-free form of a directory entry's name, or nothing when the entry
 // has a name that no valid file name can reach (a character that the checks

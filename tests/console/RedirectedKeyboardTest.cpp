@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,6 +70,45 @@ TEST(RedirectedKeyboard, KeyWaitingTellsWhetherAReadWouldWait) {
   input.CloseWriter();
   EXPECT_TRUE(keyboard.KeyWaiting());
   EXPECT_EQ(keyboard.ReadKey(), std::nullopt);
+}
+
+// Standard input from a regular file, whose reads never wait.
+struct InputFile {
+  explicit InputFile(std::string_view bytes) {
+    char path[] = "/tmp/kelvane-keys-XXXXXX";
+    fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    unlink(path);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  }
+  ~InputFile() { close(fd); }
+  off_t Offset() const { return lseek(fd, 0, SEEK_CUR); }
+  int fd = -1;
+};
+
+TEST(RedirectedKeyboard, ReadsARegularFileByteByByteWithoutReadingAhead) {
+  InputFile input(std::string_view("q\0\r", 3));
+  RedirectedKeyboard keyboard(input.fd);
+  for (const std::uint8_t expected : {'q', '\xfe', '\r'}) {
+    SCOPED_TRACE(int{expected});
+    EXPECT_TRUE(keyboard.KeyWaiting());
+    const off_t before = input.Offset();
+    EXPECT_EQ(keyboard.ReadKey(), ByteKey(expected));
+    EXPECT_EQ(input.Offset(), before + 1);
+  }
+  EXPECT_TRUE(keyboard.KeyWaiting());
+  EXPECT_EQ(keyboard.ReadKey(), std::nullopt);
+}
+
+TEST(RedirectedKeyboard, BreakRequestComesBeforeTheNextByteOfARegularFile) {
+  InstallSignalHandlers();
+  InputFile input("z");
+  RedirectedKeyboard keyboard(input.fd);
+  std::raise(SIGINT);
+  EXPECT_EQ(keyboard.ReadKey(), NamedKey(KeyName::kBreak));
+  EXPECT_EQ(input.Offset(), 0);
+  EXPECT_EQ(keyboard.ReadKey(), ByteKey('z'));
 }
 
 TEST(RedirectedKeyboard, BreakRequestEndsTheWaitAsTheBreakKey) {

@@ -43,6 +43,66 @@ TEST(OpenFile, TakesTheModeFromItsFirstLetterInEitherCase) {
   }
 }
 
+TEST(OpenFile, InputTakesTheExactSpellingFirstAndElseLooksWithoutRegardToCase) {
+  TempDirectory directory;
+  fs::create_directory("Sub");
+  directory.WriteFile("utils.cnf", "lower\r\n");
+  directory.WriteFile("UTILS.CNF", "upper\r\n");
+  directory.WriteFile("Sub/Mixed.Txt", "mixed\r\n");
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"utils.cnf", "lower"},
+      {"UTILS.CNF", "upper"},
+      // Neither spelled so: the first case-free match in byte order.
+      {"Utils.Cnf", "upper"},
+      {"Sub\\Mixed.Txt", "mixed"},
+      {"sub/MIXED.TXT", "mixed"},
+      {"SUB\\mixed.txt", "mixed"},
+      {"Sub\\.\\mixed.txt", "mixed"},
+      {"c:utils.cnf", "lower"},
+  };
+  FileChannels files;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    files.OpenFile("I", 1, row.name);
+    EXPECT_EQ(ReadText(files, 1), row.text);
+    files.CloseChannels({1});
+  }
+  const std::string absolute = (directory.Path() / "sub" / "mixed.txt").string();
+  files.OpenFile("I", 1, absolute);
+  EXPECT_EQ(ReadText(files, 1), "mixed");
+  files.CloseChannels({1});
+}
+
+TEST(OpenFile, WithoutACurrentDirectoryARelativeInputNameIsUnavailableBeforeAnyCheck) {
+  TempDirectory directory;
+  directory.WriteFile("kept.txt", "kept\r\n");
+  fs::create_directory("gone");
+  fs::current_path("gone");
+  fs::remove(fs::current_path());
+  const struct {
+    const char* name;
+    int channel;
+    int recordLength;
+  } cases[] = {
+      {"file.txt", 1, -1}, {"bad+name", 1, -1}, {"*.txt", 1, -1},
+      {"file.txt", 0, -1}, {"file.txt", 1, 0},  {"..\\kept.txt", 1, -1},
+  };
+  FileChannels files;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(RaisedError([&] { files.OpenFile("I", row.channel, row.name, row.recordLength); }),
+              errors::kDeviceUnavailable);
+  }
+  // A name from the root needs no current directory.
+  files.OpenFile("I", 1, (directory.Path() / "KEPT.TXT").string());
+  EXPECT_EQ(ReadText(files, 1), "kept");
+  files.CloseChannels({1});
+  fs::current_path(directory.Path());
+}
+
 // One file, one directory and channel 1 open for input on the file; channel 2
 // is free before each open and must still be free after a failed one.
 class OpenFileChecks : public ::testing::Test {

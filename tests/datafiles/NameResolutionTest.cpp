@@ -53,6 +53,36 @@ TEST(ResolveName, PutsTheCurrentDirectoryBeforeARelativeName) {
   EXPECT_EQ(ResolveName("Sub\\File.Txt").components.back().given, "File.Txt");
 }
 
+TEST(ResolveNameForOpen, LeavesTheCurrentDirectoryForLaterWhereTheNameCanBeOpenedAsWritten) {
+  TempDirectory directory;
+  const std::string current = fs::current_path().string();
+  const struct {
+    const char* name;
+    const char* asWritten;
+    bool pending;
+  } cases[] = {
+      {"colors.chg", "colors.chg", true},
+      {"C:Sub\\File.Txt", "Sub/File.Txt", true},
+      {"\\tmp\\Sub/x", "/tmp/Sub/x", false},
+      {"z:/x", "/x", false},
+      {"sub/./file", "", false},
+      {"sub\\..\\file", "", false},
+      {"a\\\\b", "", false},
+      {"sub\\", "", false},
+      {"*.chg", "", true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ResolvedName resolved = ResolveNameForOpen(row.name);
+    EXPECT_EQ(resolved.pathAsWritten, row.asWritten);
+    EXPECT_EQ(resolved.currentDirectoryPending, row.pending);
+    // Once the current directory is taken it is the name ResolveName gives.
+    TakeCurrentDirectory(resolved);
+    EXPECT_FALSE(resolved.currentDirectoryPending);
+    EXPECT_EQ(CaseFreePath(resolved), CaseFreePath(ResolveName(row.name)));
+  }
+}
+
 TEST(ResolveName, TakesANameFromTheRootAfterASeparator) {
   const struct {
     const char* name;

@@ -1,6 +1,7 @@
 #include "console/posix/RedirectedKeyboard.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,14 +30,17 @@ bool WaitReadable(int fd, int timeoutMs) {
 
 }  // namespace
 
-RedirectedKeyboard::RedirectedKeyboard(int inputFd) : fd(inputFd) {}
+RedirectedKeyboard::RedirectedKeyboard(int inputFd) : fd(inputFd) {
+  struct stat status;
+  neverBlocks = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
 
 std::optional<Key> RedirectedKeyboard::ReadKey() {
   for (;;) {
     if (TakeBreakRequest()) return NamedKey(KeyName::kBreak);
     ThrowIfTerminationPending();
     if (ended) return std::nullopt;
-    if (!WaitReadable(fd, -1)) continue;
+    if (!neverBlocks && !WaitReadable(fd, -1)) continue;
     std::uint8_t byte = 0;
     const ssize_t count = read(fd, &byte, 1);
     if (count == 1) return ByteKey(byte == 0 ? kTakenForNul : byte);
@@ -46,6 +50,6 @@ std::optional<Key> RedirectedKeyboard::ReadKey() {
   }
 }
 
-bool RedirectedKeyboard::KeyWaiting() { return ended || WaitReadable(fd, 0); }
+bool RedirectedKeyboard::KeyWaiting() { return ended || neverBlocks || WaitReadable(fd, 0); }
 
 }  // namespace kelvane

@@ -15,7 +15,9 @@ namespace kelvane {
 // would be lost to it. Replies are short, so the cost does not count.
 //
 // While it waits for a pipe, a break request (SIGINT) arrives as the break key
-// and a termination signal ends the wait with TerminationRequested.
+// and a termination signal ends the wait with TerminationRequested. A regular
+// file is read without a wait first: its reads never block, so the signals are
+// looked at before every byte and nothing needs the poll's wake-up.
 class RedirectedKeyboard final : public Keyboard {
  public:
   explicit RedirectedKeyboard(int fd);
@@ -29,6 +31,8 @@ class RedirectedKeyboard final : public Keyboard {
 
  private:
   int fd;
+  // A read of a regular file never waits, and poll always reports one ready.
+  bool neverBlocks = false;
   bool ended = false;
 };
 
