@@ -69,6 +69,45 @@ void Store(std::string_view text, std::string& target) {
   }
 }
 
+std::string_view BytesBetween(const unsigned char* begin, const unsigned char* end) {
+  return {reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)};
+}
+
+// Most fields lie whole in the block already read and hold nothing that the
+// byte-by-byte reader treats specially: such a field is scanned in place and
+// stored in one assignment, without the collector or a call per byte. Anything
+// else (a LF, a NUL, a 0x1A, the block ending before the field does, the end
+// of the data) leaves the channel untouched and returns false, and the full
+// reader reads the field from the same place, so the result is the same.
+bool ReadFieldInBlock(FileChannel& channel, std::string& target) {
+  if (channel.atEnd) return false;
+  const unsigned char* const block = channel.buffer.data();
+  const unsigned char* const end = block + channel.filled;
+  const unsigned char* first = block + channel.used;
+  while (first != end && *first == kBlank) ++first;
+  if (first == end) return false;
+  const bool quoted = *first == kQuote;
+  const unsigned char* const begin = quoted ? first + 1 : first;
+  const StopBytes& stops = quoted ? kQuotedStops : kUnquotedStops;
+  const unsigned char* stop = begin;
+  while (stop != end && !stops[*stop]) ++stop;
+  if (stop == end || static_cast<std::size_t>(stop - begin) > kMaxFieldLength) return false;
+  const std::string_view text = BytesBetween(begin, stop);
+  const int stopByte = *stop;
+  if (quoted ? stopByte != kQuote : stopByte != kComma && stopByte != kReturn) return false;
+
+  // The stop byte is taken: the closing quote, the comma or the CR.
+  channel.used = static_cast<std::uint16_t>(stop + 1 - block);
+  if (quoted) {
+    FinishAfterField(channel);
+    Store(text, target);
+    return true;
+  }
+  if (stopByte == kReturn) TakeLineFeedAfterReturn(channel);
+  Store(CleanUnquoted(text), target);
+  return true;
+}
+
 }  // namespace
 
 void FieldText::Join() {
@@ -103,6 +142,7 @@ int PassLineFeeds(FileChannel& channel, FieldText* keep) {
 }
 
 void ReadTextFieldFrom(FileChannel& channel, std::string& target) {
+  if (ReadFieldInBlock(channel, target)) return;
   const int first = SkipBlanksBeforeField(channel);
   FieldText field;
   if (first == kQuote) {
