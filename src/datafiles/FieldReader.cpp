@@ -96,15 +96,17 @@ bool ReadFieldInBlock(FileChannel& channel, std::string& target) {
   const int stopByte = *stop;
   if (quoted ? stopByte != kQuote : stopByte != kComma && stopByte != kReturn) return false;
 
-  // The stop byte is taken: the closing quote, the comma or the CR.
+  // The stop byte is taken: the closing quote, the comma or the CR. The text
+  // is stored before anything more is read, because reading on may refill the
+  // block that the text still lies in.
   channel.used = static_cast<std::uint16_t>(stop + 1 - block);
   if (quoted) {
-    FinishAfterField(channel);
     Store(text, target);
+    FinishAfterField(channel);
     return true;
   }
-  if (stopByte == kReturn) TakeLineFeedAfterReturn(channel);
   Store(CleanUnquoted(text), target);
+  if (stopByte == kReturn) TakeLineFeedAfterReturn(channel);
   return true;
 }
 

@@ -69,6 +69,11 @@ const std::vector<FieldCase>& FieldCases() {
       {"an empty first line", "\r\nrest\r\n", {"", "rest"}},
       {"a title with a comma", "Night Owl, BBS\r\n", {"Night Owl", "BBS"}},
       {"a quoted title with a comma", "\"Night Owl, BBS\"\r\n", {"Night Owl, BBS"}},
+      // With 7-byte blocks, what follows these fields lies in the next block.
+      {"blanks after quotes running into the next block",
+       "x,\"b,c\"   \r\nnext\r\n",
+       {"x", "b,c", "next"}},
+      {"a line end whose LF is in the next block", "x,abcd\r\nnext\r\n", {"x", "abcd", "next"}},
   };
   return cases;
 }
