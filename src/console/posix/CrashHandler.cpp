@@ -5,10 +5,10 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <string>
 
 #include "console/MessageTable.h"
+#include "console/posix/WriteFully.h"
 
 namespace kelvane {
 namespace {
@@ -36,26 +36,12 @@ bool installed = false;
 // Room to run on when the fault is the stack running out.
 alignas(16) std::array<char, 64 * 1024> handlerStack;
 
-void WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
-}
-
 void OnFatalSignal(int signalNumber) {
   if (const PosixTerminal* terminal = crashTerminal.load()) {
     terminal->RestoreSettingsFromSignalHandler();
   }
   for (std::size_t index = 0; index < kFatalSignals.size(); ++index) {
-    if (kFatalSignals[index].signalNumber == signalNumber) WriteAll(1, reports[index]);
+    if (kFatalSignals[index].signalNumber == signalNumber) WriteFully(1, reports[index]);
   }
   _exit(255);
 }

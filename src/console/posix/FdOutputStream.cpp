@@ -1,12 +1,10 @@
 #include "console/posix/FdOutputStream.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstddef>
 
 #include "console/KelvaneError.h"
+#include "console/posix/WriteFully.h"
 
 namespace kelvane {
 namespace {
@@ -40,25 +38,7 @@ void FdOutputStream::Flush() {
 }
 
 int FdOutputStream::WriteBuffer() {
-  std::size_t done = 0;
-  int error = 0;
-  while (done < buffer.size()) {
-    const ssize_t written = write(fd, buffer.data() + done, buffer.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd writable{fd, POLLOUT, 0};
-      if (poll(&writable, 1, -1) < 0 && errno != EINTR) {
-        error = errno;
-        break;
-      }
-    } else {
-      error = written < 0 ? errno : EIO;
-      break;
-    }
-  }
+  const int error = WriteFully(fd, buffer);
   buffer.clear();
   return error;
 }

@@ -1,7 +1,6 @@
 #include "console/posix/LpPrinter.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <thread>
 #include <utility>
+
+#include "console/posix/WriteFully.h"
 
 extern char** environ;
 
@@ -99,23 +100,16 @@ void LpPrinter::StartJob() {
 void LpPrinter::Print(std::string_view bytes) {
   if (std::exchange(startFailed, false)) RaiseError(errors::kDeviceTimeout);
   if (pipeFd < 0) return;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(pipeFd, bytes.data() + done, bytes.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EPIPE) Fail(errors::kDeviceFault);
-    if (written < 0 && errno != EAGAIN) Fail(errors::kDeviceIoError);
-    // lp takes nothing at the moment: wait for it, up to the timeout.
-    pollfd writable{pipeFd, POLLOUT, 0};
-    int ready = 0;
-    do {
-      ready = poll(&writable, 1, static_cast<int>(timeout.count()));
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) Fail(errors::kDeviceTimeout);
+  // The pipe does not block: while lp takes nothing, wait for it up to the timeout.
+  switch (WriteFully(pipeFd, bytes, static_cast<int>(timeout.count()))) {
+    case 0:
+      return;
+    case ETIMEDOUT:
+      Fail(errors::kDeviceTimeout);
+    case EPIPE:
+      Fail(errors::kDeviceFault);
+    default:
+      Fail(errors::kDeviceIoError);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "console/Termination.h"
 #include "console/posix/KittyKeyboardProtocol.h"
 #include "console/posix/Signals.h"
+#include "console/posix/WriteFully.h"
 
 namespace kelvane {
 namespace {
@@ -555,23 +556,8 @@ void PosixTerminal::Flush() {
 }
 
 void PosixTerminal::WriteOut() {
-  std::size_t done = 0;
-  while (done < out.size() && !gone) {
-    const ssize_t written = write(fd, out.data() + done, out.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN) {
-      // Someone made the terminal non-blocking; wait until it takes more.
-      pollfd writable{fd, POLLOUT, 0};
-      if (poll(&writable, 1, -1) < 0 && errno != EINTR) NoteTerminalGone();
-      if ((writable.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) NoteTerminalGone();
-    } else {
-      // EIO, EPIPE, ENXIO and the like: the terminal went away.
-      NoteTerminalGone();
-    }
-  }
+  // A failure (EIO, EPIPE, ENXIO and the like) means the terminal went away.
+  if (!gone && WriteFully(fd, out) != 0) NoteTerminalGone();
   out.clear();
 }
 
