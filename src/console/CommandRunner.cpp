@@ -1,12 +1,11 @@
 #include "console/CommandRunner.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "console/HotKeys.h"
 #include "console/KelvaneError.h"
+#include "console/posix/Signals.h"
 
 namespace kelvane {
 namespace {
@@ -20,31 +19,6 @@ const std::string* FindEntry(const std::vector<std::string>& environment, std::s
                                   [prefix](const std::string& e) { return e.starts_with(prefix); });
   return entry == environment.end() ? nullptr : &*entry;
 }
-
-// While a command runs, Ctrl-C and Ctrl-\ at the terminal signal the whole
-// foreground process group, the program as well as the command. As system()
-// does, the program ignores both until the command has ended, so they act on
-// the command alone and no break is left over for the program's next reply.
-class InterruptsIgnored {
- public:
-  InterruptsIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &savedInterrupt);
-    sigaction(SIGQUIT, &ignore, &savedQuit);
-  }
-  ~InterruptsIgnored() {
-    sigaction(SIGINT, &savedInterrupt, nullptr);
-    sigaction(SIGQUIT, &savedQuit, nullptr);
-  }
-  InterruptsIgnored(const InterruptsIgnored&) = delete;
-  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
-
- private:
-  struct sigaction savedInterrupt {};
-  struct sigaction savedQuit {};
-};
 
 }  // namespace
 
@@ -82,7 +56,12 @@ void CommandRunner::RunCommandLine(std::string_view command) {
   ConsoleHandOver();
   CommandHost::StartResult result = CommandHost::StartResult::kFailed;
   try {
-    const InterruptsIgnored interruptsIgnored;
+    // While a command runs, Ctrl-C and Ctrl-\ at the terminal signal the whole
+    // foreground process group, the program as well as the command. As system()
+    // does, the program ignores both until the command has ended, so they act on
+    // the command alone and no break is left over for the program's next reply.
+    const ScopedSignalHandler interruptIgnored(SIGINT, SIG_IGN);
+    const ScopedSignalHandler quitIgnored(SIGQUIT, SIG_IGN);
     result = host.RunAndWait(interpreter, arguments);
   } catch (...) {
     ConsoleTakeBack();

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "console/posix/Signals.h"
+
 namespace kelvane {
 namespace {
 
@@ -37,26 +39,6 @@ class SpawnAttributes {
 
  private:
   posix_spawnattr_t attributes;
-};
-
-// While a command runs the terminal is the command's: a stop (Ctrl-Z there,
-// which signals the whole foreground group, or kill -TSTP) stops the program at
-// once with the command, as for any process of a job, and continuing goes on
-// waiting.
-class StopAtDefault {
- public:
-  StopAtDefault() {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(SIGTSTP, &standard, &saved);
-  }
-  ~StopAtDefault() { sigaction(SIGTSTP, &saved, nullptr); }
-  StopAtDefault(const StopAtDefault&) = delete;
-  StopAtDefault& operator=(const StopAtDefault&) = delete;
-
- private:
-  struct sigaction saved {};
 };
 
 void Reap(pid_t child) {
@@ -100,7 +82,11 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
   if (spawnError != 0) return StartResultOfSpawnError(spawnError);
 
   {
-    const StopAtDefault stopAtDefault;
+    // While a command runs the terminal is the command's: a stop (Ctrl-Z there,
+    // which signals the whole foreground group, or kill -TSTP) stops the program at
+    // once with the command, as for any process of a job, and continuing goes on
+    // waiting.
+    const ScopedSignalHandler stopAtDefault(SIGTSTP, SIG_DFL);
     Reap(child);
   }
   if (programInForeground) RegainForeground(terminalFd, programGroup);

@@ -165,4 +165,14 @@ void TerminalInputSignal(int fd, bool on) {
   if (on) fcntl(fd, F_SETOWN, getpid());
 }
 
+ScopedSignalHandler::ScopedSignalHandler(int handled, void (*handler)(int))
+    : signalNumber(handled) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, &previous);
+}
+
+ScopedSignalHandler::~ScopedSignalHandler() { sigaction(signalNumber, &previous, nullptr); }
+
 }  // namespace kelvane

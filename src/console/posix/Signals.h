@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
 
 namespace kelvane {
@@ -61,6 +63,20 @@ void SetJobControlAction(std::function<void()> action);
 // In the program's own flow, where a stop may happen: runs the job-control
 // action when a stop request or a continue note is there.
 void ActOnJobControl();
+
+// Gives a signal another handler (SIG_IGN, SIG_DFL or a function) for as long
+// as it lives, and puts the one before back when it goes.
+class ScopedSignalHandler {
+ public:
+  ScopedSignalHandler(int signalNumber, void (*handler)(int));
+  ~ScopedSignalHandler();
+  ScopedSignalHandler(const ScopedSignalHandler&) = delete;
+  ScopedSignalHandler& operator=(const ScopedSignalHandler&) = delete;
+
+ private:
+  int signalNumber;
+  struct sigaction previous {};
+};
 
 // Switches the input signal of a terminal descriptor on (SIGIO to this
 // process whenever input arrives) or off; async-signal-safe when switching off.
