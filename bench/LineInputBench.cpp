@@ -9,26 +9,19 @@
 //     proportion to the length, not to its square;
 //   - for comparison, typing in insert mode at the start of a reply, where
 //     every key redraws the rest of the line.
-#include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "PtyReader.h"
+#include "PtyScreen.h"
 #include "console/LineInput.h"
 #include "console/OutputStream.h"
 #include "console/TextScreen.h"
@@ -38,9 +31,7 @@
 namespace kelvane {
 namespace {
 
-constexpr std::string_view kEndMark = "<wait>";
-using bench::NoOutput;
-using bench::PtyReader;
+using bench::PtyScreen;
 
 ReplyNumber ParseReplyNumber(std::string_view text, std::size_t start) {
   const ParsedNumber parsed = ParseNumber(text, start);
@@ -81,27 +72,10 @@ class BenchKeyboard final : public Keyboard {
 // One reply typed on a fresh 80 by 25 screen; the bytes of each wait's flush.
 class ReplyRun {
  public:
-  ReplyRun() : keyboard([this] { Measure(); }) {
-    winsize size{25, 80, 0, 0};
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-      std::perror("openpty");
-      std::exit(1);
-    }
-    reader = std::make_unique<PtyReader>(master);
-    terminal = PosixTerminal::OnDescriptor(slave, {false, true});
-    terminal->EnterRawMode();
-    screen = std::make_unique<TextScreen>(*terminal, output, true);
-    screen->StartScreen();
-    screen->ClearScreen();
-    input = std::make_unique<LineInput>(*screen, keyboard, output, true, true, ParseReplyNumber);
-  }
-  ~ReplyRun() {
-    input.reset();
-    screen.reset();
-    terminal.reset();
-    reader.reset();
-    close(master);
-    close(slave);
+  ReplyRun() : keyboard([this] { Measure(); }), pty(PosixTerminal::Options{false, true}) {
+    pty.Screen().ClearScreen();
+    input = std::make_unique<LineInput>(pty.Screen(), keyboard, pty.Output(), true, true,
+                                        ParseReplyNumber);
   }
 
   BenchKeyboard keyboard;
@@ -116,22 +90,10 @@ class ReplyRun {
   void Finish() { Measure(); }
 
  private:
-  void Measure() {
-    screen->Flush();
-    [[maybe_unused]] const ssize_t written = write(slave, kEndMark.data(), kEndMark.size());
-    const std::size_t mark = reader->WaitFor(kEndMark, consumed);
-    waits.push_back(reader->Slice(consumed, mark));
-    consumed = mark + kEndMark.size();
-  }
+  void Measure() { waits.push_back(pty.TakeSentBytes()); }
 
-  int master = -1;
-  int slave = -1;
-  std::unique_ptr<PtyReader> reader;
-  NoOutput output;
-  std::unique_ptr<PosixTerminal> terminal;
-  std::unique_ptr<TextScreen> screen;
+  PtyScreen pty;
   std::unique_ptr<LineInput> input;
-  std::size_t consumed = 0;
 };
 
 std::string Printable(std::string_view bytes) {

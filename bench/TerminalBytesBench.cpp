@@ -11,23 +11,17 @@
 //     cursor stands): 1 byte, the least any move costs (CR, LF or BS);
 //   - what the operation itself needs: ESC [ 2 J (4 bytes) to erase the
 //     screen, one LF to scroll from the window's last row.
-#include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "PtyReader.h"
+#include "PtyScreen.h"
 #include "console/Cp437.h"
 #include "console/OutputStream.h"
 #include "console/TextScreen.h"
@@ -36,9 +30,7 @@
 namespace kelvane {
 namespace {
 
-constexpr std::string_view kEndMark = "<end of screen>";
-using bench::NoOutput;
-using bench::PtyReader;
+using bench::PtyScreen;
 
 // One colour piece of a screen, for its lower bound.
 struct Piece {
@@ -96,47 +88,18 @@ std::size_t PiecesBound(const std::vector<Piece>& pieces, int foreground, bool t
 
 class Bench {
  public:
-  explicit Bench(bool trueColor) : options{trueColor, true} {
-    winsize size{25, 80, 0, 0};
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-      std::perror("openpty");
-      std::exit(1);
-    }
-    reader = std::make_unique<PtyReader>(master);
-    terminal = PosixTerminal::OnDescriptor(slave, options);
-    terminal->EnterRawMode();
-    screen = std::make_unique<TextScreen>(*terminal, output, true);
-    screen->StartScreen();
-    screen->SetSoftKeyLine(false);
-  }
-  ~Bench() {
-    screen.reset();
-    terminal.reset();
-    reader.reset();
-    close(master);
-    close(slave);
+  explicit Bench(bool trueColor) : pty(PosixTerminal::Options{trueColor, true}) {
+    pty.Screen().SetSoftKeyLine(false);
   }
 
   // The bytes that drawing sends, up to and including the flush that ends it.
   std::size_t Measure(const std::function<void(TextScreen&)>& draw) {
-    draw(*screen);
-    screen->Flush();
-    [[maybe_unused]] const ssize_t written = write(slave, kEndMark.data(), kEndMark.size());
-    const std::size_t mark = reader->WaitFor(kEndMark, consumed);
-    const std::size_t count = mark - consumed;
-    consumed = mark + kEndMark.size();
-    return count;
+    draw(pty.Screen());
+    return pty.TakeSentBytes().size();
   }
 
  private:
-  PosixTerminal::Options options;
-  int master = -1;
-  int slave = -1;
-  std::unique_ptr<PtyReader> reader;
-  NoOutput output;
-  std::unique_ptr<PosixTerminal> terminal;
-  std::unique_ptr<TextScreen> screen;
-  std::size_t consumed = 0;
+  PtyScreen pty;
 };
 
 void PrintPieces(TextScreen& screen, const std::vector<Piece>& pieces) {

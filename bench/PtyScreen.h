@@ -1,6 +1,7 @@
 #pragma once
 
 #include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,12 +9,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "console/OutputStream.h"
+#include "console/TextScreen.h"
+#include "console/posix/PosixTerminal.h"
 
 namespace kelvane::bench {
 
@@ -86,6 +90,59 @@ class PtyReader {
   std::string bytes;
   bool stopping = false;
   std::thread thread;
+};
+
+// A TextScreen on a real PosixTerminal in an 80 by 25 pty, and the bytes the
+// terminal sends, read back from the other side.
+class PtyScreen {
+ public:
+  explicit PtyScreen(PosixTerminal::Options options) {
+    winsize size{25, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+      std::perror("openpty");
+      std::exit(1);
+    }
+    reader = std::make_unique<PtyReader>(master);
+    terminal = PosixTerminal::OnDescriptor(slave, options);
+    terminal->EnterRawMode();
+    screen = std::make_unique<TextScreen>(*terminal, output, true);
+    screen->StartScreen();
+  }
+  ~PtyScreen() {
+    screen.reset();
+    terminal.reset();
+    reader.reset();
+    close(master);
+    close(slave);
+  }
+  PtyScreen(const PtyScreen&) = delete;
+  PtyScreen& operator=(const PtyScreen&) = delete;
+
+  TextScreen& Screen() { return *screen; }
+  NoOutput& Output() { return output; }
+
+  // Flushes the screen and returns what the terminal sent since the last call.
+  std::string TakeSentBytes() {
+    screen->Flush();
+    [[maybe_unused]] const ssize_t written = write(slave, kEndMark.data(), kEndMark.size());
+    const std::size_t mark = reader->WaitFor(kEndMark, consumed);
+    std::string sent = reader->Slice(consumed, mark);
+    consumed = mark + kEndMark.size();
+    return sent;
+  }
+
+ private:
+  // Written to the terminal's own side, so it arrives after everything the
+  // terminal sent before it.
+  static constexpr std::string_view kEndMark = "<end of output>";
+
+  int master = -1;
+  int slave = -1;
+  std::unique_ptr<PtyReader> reader;
+  NoOutput output;
+  std::unique_ptr<PosixTerminal> terminal;
+  std::unique_ptr<TextScreen> screen;
+  std::size_t consumed = 0;
 };
 
 }  // namespace kelvane::bench
