@@ -1,6 +1,6 @@
 // Runs the line input on the real stack (PosixTerminal in raw mode, TextScreen,
-// the terminal keyboard or redirected standard input, the process layer around
-// it) through a script of operations given as arguments, one per argument:
+// the terminal keyboard or redirected standard input, inside the process
+// layer, RunKelvane) through a script of operations given as arguments, one per argument:
 //
 //   clear | at ROW COLUMN | print TEXT
 //   text PROMPT | number PROMPT      a one-item reply, as the program asks
@@ -17,20 +17,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/LineInput.h"
-#include "console/NullTerminal.h"
-#include "console/ProcessLayer.h"
-#include "console/TerminalKeyboard.h"
+#include "console/ProgramRunner.h"
 #include "console/TextScreen.h"
-#include "console/posix/FdOutputStream.h"
-#include "console/posix/PosixTerminal.h"
-#include "console/posix/RedirectedKeyboard.h"
-#include "console/posix/Signals.h"
 #include "support/ReplyNumberParser.h"
 
 namespace kelvane {
@@ -98,32 +91,12 @@ void Run(TextScreen& screen, LineInput& input, const std::string& operation) {
 }
 
 int Main(int argc, char** argv) {
-  InstallSignalHandlers();
-  std::unique_ptr<PosixTerminal> posix = PosixTerminal::Open();
-  NullTerminal none;
-  Terminal& terminal = posix ? static_cast<Terminal&>(*posix) : none;
-  if (posix) posix->EnterRawMode();
-  const bool outputIsConsole = posix && posix->IsStandardOutput();
-  const bool inputIsConsole = posix && posix->IsStandardInput();
-  FdOutputStream standardOutput(1);
-  TextScreen screen(terminal, standardOutput, outputIsConsole);
-  std::unique_ptr<Keyboard> keyboard;
-  if (inputIsConsole) {
-    keyboard = std::make_unique<TerminalKeyboard>(*posix, [&] { screen.ApplyResize(); });
-  } else {
-    keyboard = std::make_unique<RedirectedKeyboard>(0);
-  }
-  LineInput input(screen, *keyboard, standardOutput, inputIsConsole, outputIsConsole,
-                  testing::ParseReplyNumber);
-  ProcessState state;
-  state.inputRedirected = !inputIsConsole;
-  state.outputRedirected = !outputIsConsole;
-  ProcessLayer process(state, screen, terminal, *keyboard, standardOutput, [] {});
-  return process.Run([&] {
-    screen.StartScreen();
-    for (int i = 1; i < argc; ++i) Run(screen, input, argv[i]);
-    return 0;
-  });
+  return RunKelvane(
+      [&](ConsoleServices& console) {
+        for (int i = 1; i < argc; ++i) Run(console.screen, console.lineInput, argv[i]);
+        return 0;
+      },
+      [] {}, testing::ParseReplyNumber);
 }
 
 }  // namespace
