@@ -41,7 +41,7 @@ std::string FindInterpreter(const std::vector<std::string>& environment) {
   return std::string(kDefaultInterpreter);
 }
 
-CommandRunner::CommandRunner(TextScreen& textScreen, Terminal&, CommandHost& commandHost,
+CommandRunner::CommandRunner(TextScreen& textScreen, CommandHost& commandHost,
                              std::vector<std::string> commandEnvironment)
     : screen(textScreen), host(commandHost), environment(std::move(commandEnvironment)) {}
 

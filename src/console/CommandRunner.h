@@ -46,11 +46,9 @@ std::string FindInterpreter(const std::vector<std::string>& environment);
 // interpreter alone, to be used interactively until the operator leaves it.
 class CommandRunner {
  public:
-  // terminal: the one the screen draws on. The screen itself hands it to the
-  // command and takes it back (HandOverCursor, TakeBackCursor), so the runner
-  // keeps no hold of it.
-  CommandRunner(TextScreen& screen, Terminal& terminal, CommandHost& host,
-                std::vector<std::string> environment);
+  // The screen hands its terminal to the command and takes it back
+  // (HandOverCursor, TakeBackCursor).
+  CommandRunner(TextScreen& screen, CommandHost& host, std::vector<std::string> environment);
   // Error 5 for a command over 124 characters (nothing runs) or one that cannot
   // be started, error 7 when the start fails for lack of memory or processes.
   // Whatever the command itself does or returns, the call returns normally.

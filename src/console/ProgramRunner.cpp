@@ -126,7 +126,7 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
   SystemClock clock;
   const std::vector<std::string> environment = ProgramEnvironment();
   PosixCommandHost host(environment, posixTerminal ? posixTerminal->Fd() : -1);
-  CommandRunner commands(screen, terminal, host, environment);
+  CommandRunner commands(screen, host, environment);
   ConsoleServices services{screen, lineInput, commands, clock};
 
   // The print job of an echo still on ends with the channels: a spooler that

@@ -31,7 +31,7 @@ MessageKey ErrorOf(const std::function<void()>& action) {
 // A command runner on a started screen of a recording terminal.
 struct RunnerFixture {
   explicit RunnerFixture(std::vector<std::string> environment = {"COMSPEC=/bin/cmd"})
-      : screen(terminal, output, true), runner(screen, terminal, host, std::move(environment)) {
+      : screen(terminal, output, true), runner(screen, host, std::move(environment)) {
     screen.StartScreen();
     screen.ClearScreen();
     screen.Flush();
