@@ -74,8 +74,7 @@ class ReplyRun {
  public:
   ReplyRun() : keyboard([this] { Measure(); }), pty(PosixTerminal::Options{false, true}) {
     pty.Screen().ClearScreen();
-    input = std::make_unique<LineInput>(pty.Screen(), keyboard, pty.Output(), true, true,
-                                        ParseReplyNumber);
+    input = std::make_unique<LineInput>(pty.Screen(), keyboard, true, true, ParseReplyNumber);
   }
 
   BenchKeyboard keyboard;

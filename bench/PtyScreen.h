@@ -119,7 +119,6 @@ class PtyScreen {
   PtyScreen& operator=(const PtyScreen&) = delete;
 
   TextScreen& Screen() { return *screen; }
-  NoOutput& Output() { return output; }
 
   // Flushes the screen and returns what the terminal sent since the last call.
   std::string TakeSentBytes() {

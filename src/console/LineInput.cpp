@@ -490,8 +490,8 @@ void ReplyEditor::FollowResize() {
 
 }  // namespace
 
-LineInput::LineInput(TextScreen& textScreen, Keyboard& keys, OutputStream&, bool inputConsole,
-                     bool outputConsole, NumberParser numberParser)
+LineInput::LineInput(TextScreen& textScreen, Keyboard& keys, bool inputConsole, bool outputConsole,
+                     NumberParser numberParser)
     : screen(textScreen),
       keyboard(keys),
       inputIsConsole(inputConsole),

@@ -8,7 +8,6 @@
 
 #include "console/KelvaneError.h"
 #include "console/Keyboard.h"
-#include "console/OutputStream.h"
 #include "console/TextScreen.h"
 
 namespace kelvane {
@@ -46,8 +45,8 @@ using NumberParser = ReplyNumber (*)(std::string_view text, std::size_t start);
 // output column.
 class LineInput {
  public:
-  LineInput(TextScreen& screen, Keyboard& keyboard, OutputStream& standardOutput,
-            bool inputIsConsole, bool outputIsConsole, NumberParser parseNumber);
+  LineInput(TextScreen& screen, Keyboard& keyboard, bool inputIsConsole, bool outputIsConsole,
+            NumberParser parseNumber);
   // Does not return when the operator breaks off (the break stop) or when
   // redirected input ends before Enter (error 62).
   std::vector<ReplyValue> ReadReply(const ReplyRequest& request);

@@ -121,7 +121,7 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                    },
                    [&] { screen.Flush(); }});
   screen.SetPrinterEcho(&hotKeys);
-  LineInput lineInput(screen, hotKeys.LineEditorKeys(), standardOutput, !state.inputRedirected,
+  LineInput lineInput(screen, hotKeys.LineEditorKeys(), !state.inputRedirected,
                       !state.outputRedirected, parseNumber);
   SystemClock clock;
   const std::vector<std::string> environment = ProgramEnvironment();

@@ -250,8 +250,7 @@ TEST(PrinterEcho, AReplyIsPrintedOnceWhenEnterEndsItNotWhileItIsEdited) {
     run.SwitchEcho();
     ScriptedKeyboard typed;
     typed.Type("ab").Pause().Type("\x08").Pause().Type("c").Pause().Type("\r");
-    LineInput input(run.screen, typed, run.output, c.inputIsConsole, c.outputIsConsole,
-                    ParseReplyNumber);
+    LineInput input(run.screen, typed, c.inputIsConsole, c.outputIsConsole, ParseReplyNumber);
     EXPECT_EQ(input.ReadTextReply(""), "ac");
     EXPECT_EQ(run.printer.current, c.printed);
   }

@@ -55,7 +55,7 @@ struct Console {
                    ScreenSize size = {80, 25})
       : terminal(size),
         screen(terminal, output, outputIsConsole),
-        input(screen, keys, output, inputIsConsole, outputIsConsole, ParseReplyNumber) {
+        input(screen, keys, inputIsConsole, outputIsConsole, ParseReplyNumber) {
     screen.StartScreen();
     keys.OnWait([this] {
       const bool flushed =
@@ -485,7 +485,7 @@ struct RedirectedConsole {
       : piped(bytes),
         keyboard(piped.fds[0]),
         screen(terminal, output, outputIsConsole),
-        input(screen, keyboard, output, false, outputIsConsole, ParseReplyNumber) {
+        input(screen, keyboard, false, outputIsConsole, ParseReplyNumber) {
     screen.StartScreen();
   }
   Piped piped;
