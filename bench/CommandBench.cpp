@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "console/CommandRunner.h"
-#include "console/NullTerminal.h"
-#include "console/TextScreen.h"
 #include "console/posix/FdOutputStream.h"
 #include "console/posix/PosixCommandHost.h"
+#include "console/process/CommandRunner.h"
+#include "console/screen/NullTerminal.h"
+#include "console/screen/TextScreen.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "PtyScreen.h"
-#include "console/LineInput.h"
-#include "console/OutputStream.h"
-#include "console/TextScreen.h"
 #include "console/posix/PosixTerminal.h"
+#include "console/reply/LineInput.h"
+#include "console/screen/OutputStream.h"
+#include "console/screen/TextScreen.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane {

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "console/HotKeys.h"
-#include "console/StepPoll.h"
+#include "console/hotkeys/HotKeys.h"
+#include "console/hotkeys/StepPoll.h"
 #include "console/posix/Signals.h"
 
 namespace {

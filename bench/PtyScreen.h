@@ -15,9 +15,9 @@
 #include <string_view>
 #include <thread>
 
-#include "console/OutputStream.h"
-#include "console/TextScreen.h"
 #include "console/posix/PosixTerminal.h"
+#include "console/screen/OutputStream.h"
+#include "console/screen/TextScreen.h"
 
 namespace kelvane::bench {
 

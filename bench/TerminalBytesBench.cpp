@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "PtyScreen.h"
-#include "console/Cp437.h"
-#include "console/OutputStream.h"
-#include "console/TextScreen.h"
 #include "console/posix/PosixTerminal.h"
+#include "console/screen/Cp437.h"
+#include "console/screen/OutputStream.h"
+#include "console/screen/TextScreen.h"
 
 namespace kelvane {
 namespace {

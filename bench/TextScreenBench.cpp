@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/TextScreen.h"
+#include "console/screen/TextScreen.h"
 
 namespace kelvane {
 namespace {

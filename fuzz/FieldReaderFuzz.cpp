@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 #include "datafiles/FileChannels.h"
 
 namespace {

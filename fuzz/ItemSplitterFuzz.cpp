@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "console/KelvaneError.h"
-#include "console/SplitReplyLine.h"
+#include "common/KelvaneError.h"
+#include "console/reply/SplitReplyLine.h"
 #include "datafiles/NumberText.h"
 
 namespace {

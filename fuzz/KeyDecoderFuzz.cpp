@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "console/KeyDecoder.h"
+#include "console/keys/KeyDecoder.h"
 
 namespace {
 

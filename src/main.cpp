@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/ProgramRunner.h"
+#include "app/ProgramRunner.h"
 #include "control/ControlProgram.h"
 #include "datafiles/FileChannels.h"
 #include "datafiles/NumberText.h"

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
 #include "datafiles/NumberText.h"

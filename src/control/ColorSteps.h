@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/TextScreen.h"
+#include "console/screen/TextScreen.h"
 #include "control/EntryPoint.h"
 
 namespace kelvane {

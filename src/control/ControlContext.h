@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/ConsoleServices.h"
+#include "console/process/ConsoleServices.h"
 #include "control/ProgramState.h"
 #include "datafiles/FileChannels.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/StepPoll.h"
+#include "console/hotkeys/StepPoll.h"
 #include "control/ControlContext.h"
 
 namespace kelvane {

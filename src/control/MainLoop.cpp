@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/ClockText.h"
-#include "console/TextValue.h"
+#include "common/TextValue.h"
+#include "console/process/ClockText.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
 #include "control/ReadStatement.h"

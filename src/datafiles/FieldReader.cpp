@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 
 namespace kelvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 #include "datafiles/FileChannel.h"
 
 namespace kelvane {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 #include "datafiles/DirectoryLookup.h"
 #include "datafiles/FieldReader.h"
 #include "datafiles/FileChannel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 
 namespace kelvane {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 
 namespace kelvane {
 

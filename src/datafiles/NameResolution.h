@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 
 namespace kelvane {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 #include "datafiles/FieldReader.h"
 #include "datafiles/FileChannel.h"
 #include "datafiles/FileChannels.h"

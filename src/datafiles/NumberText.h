@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 
 namespace kelvane {
 

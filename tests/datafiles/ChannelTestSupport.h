@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 #include "datafiles/FileChannels.h"
 
 namespace kelvane::testing {

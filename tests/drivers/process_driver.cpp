@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/KelvaneError.h"
-#include "console/ProgramRunner.h"
-#include "console/StepPoll.h"
+#include "app/ProgramRunner.h"
+#include "common/KelvaneError.h"
+#include "console/hotkeys/StepPoll.h"
 #include "datafiles/FileChannels.h"
 #include "datafiles/NumberText.h"
 

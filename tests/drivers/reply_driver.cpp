@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "console/LineInput.h"
-#include "console/ProgramRunner.h"
-#include "console/TextScreen.h"
+#include "app/ProgramRunner.h"
+#include "console/reply/LineInput.h"
+#include "console/screen/TextScreen.h"
 #include "support/ReplyNumberParser.h"
 
 namespace kelvane {

@@ -37,13 +37,13 @@
 #include <string>
 #include <vector>
 
-#include "console/KelvaneError.h"
-#include "console/NullTerminal.h"
-#include "console/Termination.h"
-#include "console/TextScreen.h"
+#include "common/KelvaneError.h"
+#include "common/Termination.h"
 #include "console/posix/FdOutputStream.h"
 #include "console/posix/PosixTerminal.h"
 #include "console/posix/Signals.h"
+#include "console/screen/NullTerminal.h"
+#include "console/screen/TextScreen.h"
 
 namespace kelvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 
 namespace kelvane::testing {
 

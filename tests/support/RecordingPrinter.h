@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/KelvaneError.h"
-#include "console/Printer.h"
+#include "common/KelvaneError.h"
+#include "console/hotkeys/Printer.h"
 
 namespace kelvane::testing {
 

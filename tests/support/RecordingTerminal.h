@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/Terminal.h"
+#include "console/screen/Terminal.h"
 
 namespace kelvane::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/LineInput.h"
+#include "console/reply/LineInput.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane::testing {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "console/Keyboard.h"
+#include "console/keys/Keyboard.h"
 
 namespace kelvane {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/Keyboard.h"
+#include "console/keys/Keyboard.h"
 
 namespace kelvane::testing {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <string>
 
-#include "console/MessageTable.h"
+#include "common/MessageTable.h"
 #include "console/posix/WriteFully.h"
 
 namespace kelvane {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "console/KelvaneError.h"
+#include "common/KelvaneError.h"
 #include "console/posix/WriteFully.h"
 
 namespace kelvane {

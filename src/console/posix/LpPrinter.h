@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/KelvaneError.h"
-#include "console/Printer.h"
+#include "common/KelvaneError.h"
+#include "console/hotkeys/Printer.h"
 
 namespace kelvane {
 

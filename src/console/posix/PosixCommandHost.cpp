@@ -68,6 +68,12 @@ PosixCommandHost::PosixCommandHost(std::vector<std::string> commandEnvironment, 
 
 CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpreter,
                                                       const std::vector<std::string>& arguments) {
+  // While a command runs, Ctrl-C and Ctrl-\ at the terminal signal the whole
+  // foreground process group, the program as well as the command. As system()
+  // does, the program ignores both until the command has ended, so they act on
+  // the command alone and no break is left over for the program's next reply.
+  const ScopedSignalHandler interruptIgnored(SIGINT, SIG_IGN);
+  const ScopedSignalHandler quitIgnored(SIGQUIT, SIG_IGN);
   const std::vector<char*> argv = NullTerminated(arguments, &interpreter);
   const std::vector<char*> envp = NullTerminated(environment, nullptr);
   const pid_t programGroup = getpgrp();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/CommandRunner.h"
+#include "console/process/CommandRunner.h"
 
 namespace kelvane {
 

@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/Cp437.h"
-#include "console/Termination.h"
+#include "common/Termination.h"
 #include "console/posix/KittyKeyboardProtocol.h"
 #include "console/posix/Signals.h"
 #include "console/posix/WriteFully.h"
+#include "console/screen/Cp437.h"
 
 namespace kelvane {
 namespace {

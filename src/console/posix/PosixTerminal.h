@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "console/InputBytes.h"
-#include "console/Terminal.h"
+#include "console/keys/InputBytes.h"
+#include "console/screen/Terminal.h"
 
 namespace kelvane {
 

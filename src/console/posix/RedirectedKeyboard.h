@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/Keyboard.h"
+#include "console/keys/Keyboard.h"
 
 namespace kelvane {
 

@@ -4,23 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <utility>
-
-#include "console/Termination.h"
 
 namespace kelvane {
 namespace {
 
-std::atomic<int> terminationSignal{0};
-std::atomic<bool> breakRequested{false};
-std::atomic<bool> resizeRequested{false};
-std::atomic<bool> pollAttention{false};
-std::atomic<bool> stopRequested{false};
-std::atomic<bool> continued{false};
 int wakePipe[2] = {-1, -1};
-std::function<void()> jobControlAction;
 
 void WakeUp() {
   const int savedErrno = errno;
@@ -31,38 +20,34 @@ void WakeUp() {
 }
 
 void OnTermination(int signalNumber) {
-  int expected = 0;
-  terminationSignal.compare_exchange_strong(expected, signalNumber);
-  pollAttention.store(true);
+  NoteTermination(signalNumber);
   WakeUp();
 }
 
 void OnBreak(int) {
-  breakRequested.store(true);
+  NoteBreakRequest();
   WakeUp();
 }
 
 void OnResize(int) {
-  resizeRequested.store(true);
+  NoteResizeRequest();
   WakeUp();
 }
 
 // Both for the poll between steps as well as for a wait for keys.
 void OnStop(int) {
-  stopRequested.store(true);
-  pollAttention.store(true);
+  NoteStopRequest();
   WakeUp();
 }
 
 void OnContinue(int) {
-  continued.store(true);
-  pollAttention.store(true);
+  NoteContinued();
   WakeUp();
 }
 
 // No wake-up byte: a wait for input watches the terminal itself, and every
 // other wait is one the watcher is out for or one that the poll follows.
-void OnInput(int) { pollAttention.store(true); }
+void OnInput(int) { RequestPollAttention(); }
 
 void Handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action {};
@@ -92,6 +77,7 @@ void InstallSignalHandlers() {
   Handle(SIGIO, OnInput);
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
+  SetPlainStop(StopForJobControl);
   Handle(SIGPIPE, SIG_IGN);
   Handle(SIGXFSZ, SIG_IGN);
 }
@@ -107,32 +93,6 @@ void DrainSignalWakeFd() {
   }
 }
 
-int PendingTerminationSignal() { return terminationSignal.load(); }
-
-void ThrowIfTerminationPending() {
-  if (const int signalNumber = terminationSignal.load(); signalNumber != 0) {
-    throw TerminationRequested{signalNumber};
-  }
-}
-
-void NoteTermination(int signalNumber) {
-  int expected = 0;
-  terminationSignal.compare_exchange_strong(expected, signalNumber);
-  pollAttention.store(true);
-}
-
-bool TakeBreakRequest() { return breakRequested.exchange(false); }
-
-bool TakeResizeRequest() { return resizeRequested.exchange(false); }
-
-bool TakePollAttention() { return pollAttention.exchange(false); }
-
-void RequestPollAttention() { pollAttention.store(true); }
-
-bool TakeStopRequest() { return stopRequested.exchange(false); }
-
-bool TakeContinueNote() { return continued.exchange(false); }
-
 void StopForJobControl() {
   Handle(SIGTSTP, SIG_DFL);
   sigset_t stopSignal;
@@ -141,18 +101,6 @@ void StopForJobControl() {
   sigprocmask(SIG_UNBLOCK, &stopSignal, nullptr);
   raise(SIGTSTP);
   Handle(SIGTSTP, OnStop);
-}
-
-void SetJobControlAction(std::function<void()> action) { jobControlAction = std::move(action); }
-
-void ActOnJobControl() {
-  if (!stopRequested.load() && !continued.load()) return;
-  if (jobControlAction) {
-    jobControlAction();
-    return;
-  }
-  if (TakeStopRequest()) StopForJobControl();
-  TakeContinueNote();
 }
 
 void TerminalInputSignal(int fd, bool on) {

@@ -2,12 +2,13 @@
 
 #include <signal.h>
 
-#include <functional>
+#include "common/SignalNotes.h"
 
 namespace kelvane {
 
-// The asynchronous signals the program acts on. Their handlers only set flags
-// and write a byte to a self-pipe; the program's own flow does the work.
+// The asynchronous signals the program acts on. Their handlers only set the
+// notes of common/SignalNotes.h and write a byte to a self-pipe; the program's
+// own flow does the work.
 //   SIGTERM, SIGHUP: end through the close-down (TerminationRequested).
 //   SIGINT: the break key, acted on at the next reply.
 //   SIGWINCH: the terminal's size changed.
@@ -30,39 +31,10 @@ void InstallSignalHandlers();
 int SignalWakeFd();
 void DrainSignalWakeFd();
 
-// SIGTERM or SIGHUP when one arrived, else 0. Stays set once set.
-int PendingTerminationSignal();
-// Throws TerminationRequested when a termination signal is pending.
-void ThrowIfTerminationPending();
-// Notes a termination that the program found itself (the terminal went away).
-void NoteTermination(int signalNumber);
-
-// Reads and clears the break request of SIGINT.
-bool TakeBreakRequest();
-// Reads and clears the resize note of SIGWINCH.
-bool TakeResizeRequest();
-
-// Reads and clears, in one exchange, the note that the poll between steps has
-// something to look at: input arrived at the terminal (SIGIO), or a
-// termination is pending (set with it, so the poll needs this one test).
-bool TakePollAttention();
-// Makes the next poll look, as if input had arrived.
-void RequestPollAttention();
-// Reads and clears the stop request of SIGTSTP.
-bool TakeStopRequest();
-// Reads and clears the note that SIGCONT arrived.
-bool TakeContinueNote();
 // Stops the process as SIGTSTP's default does and returns once it has been
 // continued, with the handler in again. In a process group that no shell
 // watches (an orphaned one) the system does not stop it and this returns at once.
 void StopForJobControl();
-// What the program does on a stop request or a continue note: the owner of the
-// terminal sets it, and clears it before the terminal goes. Without one a stop
-// request stops the process as it is.
-void SetJobControlAction(std::function<void()> action);
-// In the program's own flow, where a stop may happen: runs the job-control
-// action when a stop request or a continue note is there.
-void ActOnJobControl();
 
 // Gives a signal another handler (SIG_IGN, SIG_DFL or a function) for as long
 // as it lives, and puts the one before back when it goes.

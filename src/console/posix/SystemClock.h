@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/Clock.h"
+#include "console/process/Clock.h"
 
 namespace kelvane {
 

@@ -1,0 +1,147 @@
+#include "app/ProgramRunner.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/hotkeys/HotKeys.h"
+#include "console/keys/TerminalKeyboard.h"
+#include "console/posix/BreakSetting.h"
+#include "console/posix/CrashHandler.h"
+#include "console/posix/FdOutputStream.h"
+#include "console/posix/LpPrinter.h"
+#include "console/posix/PosixCommandHost.h"
+#include "console/posix/PosixTerminal.h"
+#include "console/posix/RedirectedKeyboard.h"
+#include "console/posix/Signals.h"
+#include "console/posix/SystemClock.h"
+#include "console/process/CommandRunner.h"
+#include "console/process/ProcessLayer.h"
+#include "console/screen/NullTerminal.h"
+#include "console/screen/TextScreen.h"
+
+extern char** environ;
+
+namespace kelvane {
+namespace {
+
+std::vector<std::string> ProgramEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  return entries;
+}
+
+// The job-control action for the life of the screen it draws on.
+class JobControlScope {
+ public:
+  explicit JobControlScope(std::function<void()> action) { SetJobControlAction(std::move(action)); }
+  ~JobControlScope() { SetJobControlAction(nullptr); }
+  JobControlScope(const JobControlScope&) = delete;
+  JobControlScope& operator=(const JobControlScope&) = delete;
+};
+
+}  // namespace
+
+// The start of the process, step by step as this host has it:
+// - The system version (below 2.0 a silent end, below 2.10 "Requires DOS 2.10
+//   or later"): every call the program makes is POSIX, so there is no version
+//   to check and this cannot fail.
+// - One data area of at most 64 KB, the rest of memory given back for the
+//   commands, and the check that it reaches the top of the stack ("Out of
+//   memory" 0x9802): a command is a process of its own with memory of its own,
+//   and the program's memory grows as it needs, so there is nothing to give back
+//   or to check.
+// - The low-level handlers and the fault handlers: the crash handler takes
+//   every fatal signal (division by zero among them) and ends with the
+//   low-level fault report. The program's arithmetic is single precision, whose
+//   overflow the number services report themselves as error 6, and device
+//   errors come back from each call as errno, which the file layer turns into
+//   its error numbers: there is no trap left to install a handler for.
+//   SIGTERM and SIGHUP end the program through the close-down, SIGINT is the
+//   break key, SIGWINCH a resize, SIGTSTP and SIGCONT job control
+//   (InstallSignalHandlers).
+// - StartScreen: the terminal (standard output when it is one, else the
+//   controlling terminal, else none and the screen draws nothing) in raw mode.
+// - Whether standard input and output are the console: each must be that
+//   same terminal (a terminal, and the same device as the one in use).
+// - The break-checking setting: the terminal's signal keys (ISIG) as the user
+//   has them, kept in savedBreakSetting; raw mode switches them off, and the
+//   terminal's own settings, with them, come back around every command and at
+//   the end. The settings as found at the start are the ones given back, so
+//   the end leaves the terminal exactly as it was found.
+// - The 256-byte sound buffer and the stack check ("Out of stack space"): the
+//   program makes no sound, and the stack grows as it needs up to the system's
+//   limit, past which the crash handler reports the fault; neither can fail.
+// - The keyboard watcher: installed at the end of the start. It watches the
+//   terminal's keys whenever the terminal can be read, also when replies come
+//   from redirected standard input, and the printer echo prints through lp.
+int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
+               const std::function<void()>& closeAllChannels, NumberParser parseNumber) {
+  InstallSignalHandlers();
+  const std::unique_ptr<PosixTerminal> posixTerminal = PosixTerminal::Open();
+  InstallCrashHandler(posixTerminal.get());
+  NullTerminal noTerminal;
+  Terminal& terminal = posixTerminal ? static_cast<Terminal&>(*posixTerminal) : noTerminal;
+
+  ProcessState state;
+  state.inputRedirected = !(posixTerminal && posixTerminal->IsStandardInput());
+  state.outputRedirected = !(posixTerminal && posixTerminal->IsStandardOutput());
+  if (posixTerminal) {
+    state.savedBreakSetting = ReadBreakSetting(posixTerminal->Fd());
+    posixTerminal->EnterRawMode();
+  }
+
+  FdOutputStream standardOutput(1);
+  TextScreen screen(terminal, standardOutput, !state.outputRedirected);
+  // A stop from outside gives the terminal back around the stop; once
+  // continued, the screen is drawn anew from its grid.
+  std::function<void()> jobControlAction;
+  if (posixTerminal) {
+    jobControlAction = [&] {
+      if (posixTerminal->ActOnJobControl()) screen.ApplyResize();
+    };
+  }
+  const JobControlScope jobControl(std::move(jobControlAction));
+  std::unique_ptr<Keyboard> terminalKeys;
+  if (posixTerminal && posixTerminal->ReadsKeys()) {
+    terminalKeys =
+        std::make_unique<TerminalKeyboard>(*posixTerminal, [&] { screen.ApplyResize(); });
+  }
+  std::unique_ptr<Keyboard> redirectedKeys;
+  if (state.inputRedirected) redirectedKeys = std::make_unique<RedirectedKeyboard>(0);
+  Keyboard& replyKeys = state.inputRedirected ? *redirectedKeys : *terminalKeys;
+  LpPrinter printer;
+  HotKeys hotKeys(terminalKeys.get(), replyKeys, printer,
+                  {[&](bool on) {
+                     if (posixTerminal) posixTerminal->SetInputSignal(on);
+                   },
+                   [&] { screen.Flush(); }});
+  screen.SetPrinterEcho(&hotKeys);
+  LineInput lineInput(screen, hotKeys.LineEditorKeys(), !state.inputRedirected,
+                      !state.outputRedirected, parseNumber);
+  SystemClock clock;
+  const std::vector<std::string> environment = ProgramEnvironment();
+  PosixCommandHost host(environment, posixTerminal ? posixTerminal->Fd() : -1);
+  CommandRunner commands(screen, host, environment);
+  ConsoleServices services{screen, lineInput, commands, clock};
+
+  // The print job of an echo still on ends with the channels: a spooler that
+  // refuses it is reported like a channel that fails to close.
+  ProcessLayer layer(state, screen, terminal, hotKeys.ProcessKeys(), standardOutput, [&] {
+    closeAllChannels();
+    hotKeys.EndPrinterEcho();
+  });
+  const int exitStatus = layer.Run([&] {
+    screen.StartScreen();
+    InstallKeyboardWatcher();
+    return controlProgram(services);
+  });
+  RemoveCrashHandler();
+  return exitStatus;
+}
+
+}  // namespace kelvane

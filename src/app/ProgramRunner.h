@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include "console/process/ConsoleServices.h"
+#include "console/reply/LineInput.h"
+
+namespace kelvane {
+
+// The process around the control program. Sets the process up on the real
+// terminal (StartProcessLayer), runs the control program, and owns every end:
+//   the normal end       the status the control program returns (0, or 1 when
+//                        the first settings line was refused)
+//   an error stop        the error number, 1 to 255
+//   the break stop       0
+//   a low-level fault    255 (a fatal signal ends the process at once with it,
+//                        the terminal given back first)
+//   a termination        128 + the signal (SIGTERM, SIGHUP, the terminal gone)
+// closeAllChannels closes every open file channel with its data written; the
+// close-down calls it first on every end. parseNumber is the number text reader
+// that the line input uses. Returns the process exit status.
+int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
+               const std::function<void()>& closeAllChannels, NumberParser parseNumber);
+
+}  // namespace kelvane

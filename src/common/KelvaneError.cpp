@@ -1,0 +1,9 @@
+#include "common/KelvaneError.h"
+
+namespace kelvane {
+
+const char* KelvaneError::what() const noexcept { return "Kelvane service error"; }
+
+void RaiseError(MessageKey key) { throw KelvaneError(key); }
+
+}  // namespace kelvane

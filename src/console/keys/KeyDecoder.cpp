@@ -1,0 +1,345 @@
+#include "console/keys/KeyDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <optional>
+#include <string_view>
+
+#include "console/keys/KittyKeys.h"
+
+namespace kelvane {
+namespace {
+
+using Kind = DecodedInput::Kind;
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kDel = 0x7F;
+constexpr std::uint8_t kBackspace = 8;
+// Longer sequences are not keys; dropping them keeps the input moving.
+constexpr std::size_t kLongestSequence = 32;
+constexpr int kLargestParameter = 9999;
+constexpr std::size_t kMostParameters = 4;
+
+DecodedInput KeyOf(Key key, std::size_t length) { return {Kind::kKey, key, length}; }
+DecodedInput Ignored(std::size_t length) { return {Kind::kIgnored, Key{}, length}; }
+DecodedInput Incomplete() { return {Kind::kIncomplete, Key{}, 0}; }
+
+// xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as Alt).
+Modifiers XtermModifiers(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  return {.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & 10) != 0};
+}
+
+// The VT220 codes of CSI code ~ (and rxvt's $ ^ @ endings). F13 to F20, as
+// rxvt and the Linux console send them for Shift-F3 to Shift-F10.
+std::optional<Key> TildeKey(int code, Modifiers modifiers) {
+  Modifiers shifted = modifiers;
+  shifted.shift = true;
+  switch (code) {
+    case 1:
+    case 7:
+      return NamedKey(KeyName::kHome, modifiers);
+    case 2:
+      return NamedKey(KeyName::kInsert, modifiers);
+    case 3:
+      return NamedKey(KeyName::kDelete, modifiers);
+    case 4:
+    case 8:
+      return NamedKey(KeyName::kEnd, modifiers);
+    case 5:
+      return NamedKey(KeyName::kPageUp, modifiers);
+    case 6:
+      return NamedKey(KeyName::kPageDown, modifiers);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FunctionKey(static_cast<std::uint8_t>(code - 10), modifiers);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FunctionKey(static_cast<std::uint8_t>(code - 11), modifiers);
+    case 23:
+    case 24:
+      return FunctionKey(static_cast<std::uint8_t>(code - 12), modifiers);
+    case 25:
+    case 26:
+      return FunctionKey(static_cast<std::uint8_t>(code - 22), shifted);
+    case 28:
+    case 29:
+      return FunctionKey(static_cast<std::uint8_t>(code - 23), shifted);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return FunctionKey(static_cast<std::uint8_t>(code - 24), shifted);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The final letters shared by CSI and SS3 forms.
+std::optional<Key> LetterKey(std::uint8_t final, Modifiers modifiers) {
+  switch (final) {
+    case 'A':
+      return NamedKey(KeyName::kUp, modifiers);
+    case 'B':
+      return NamedKey(KeyName::kDown, modifiers);
+    case 'C':
+      return NamedKey(KeyName::kRight, modifiers);
+    case 'D':
+      return NamedKey(KeyName::kLeft, modifiers);
+    case 'H':
+      return NamedKey(KeyName::kHome, modifiers);
+    case 'F':
+      return NamedKey(KeyName::kEnd, modifiers);
+    case 'P':
+      return FunctionKey(1, modifiers);
+    case 'Q':
+      return FunctionKey(2, modifiers);
+    case 'S':
+      return FunctionKey(4, modifiers);
+    case 'Z':
+      return NamedKey(KeyName::kShiftTab, {.ctrl = modifiers.ctrl, .alt = modifiers.alt});
+    default:
+      return std::nullopt;
+  }
+}
+
+// rxvt's lower-case arrows: Shift after CSI, Ctrl after SS3.
+std::optional<Key> RxvtArrow(std::uint8_t final, Modifiers modifiers) {
+  if (final < 'a' || final > 'd') return std::nullopt;
+  return LetterKey(static_cast<std::uint8_t>(final - 'a' + 'A'), modifiers);
+}
+
+// The keypad in application mode (SS3 forms): Enter and the digits and signs.
+std::optional<Key> KeypadKey(std::uint8_t final) {
+  if (final == 'M') return ByteKey('\r');
+  if (final == 'X') return ByteKey('=');
+  static constexpr std::string_view kKeypad = "*+,-./0123456789";
+  if (final >= 'j' && final <= 'y') return ByteKey(static_cast<std::uint8_t>(kKeypad[final - 'j']));
+  return std::nullopt;
+}
+
+struct Parameters {
+  std::array<int, kMostParameters> values{};
+  std::size_t count = 0;
+  int At(std::size_t index, int otherwise) const {
+    return index < count ? values[index] : otherwise;
+  }
+};
+
+// Digits separated by ; or : (sub-parameters count as parameters).
+Parameters ParseParameters(std::span<const std::uint8_t> text) {
+  Parameters parameters;
+  if (text.empty()) return parameters;
+  parameters.count = 1;
+  for (std::uint8_t byte : text) {
+    if (byte == ';' || byte == ':') {
+      if (parameters.count < kMostParameters) ++parameters.count;
+      continue;
+    }
+    int& value = parameters.values[parameters.count - 1];
+    value = std::min(kLargestParameter, value * 10 + (byte - '0'));
+  }
+  return parameters;
+}
+
+bool IsDigitsAndSeparators(std::span<const std::uint8_t> text) {
+  return std::all_of(text.begin(), text.end(), [](std::uint8_t byte) {
+    return (byte >= '0' && byte <= '9') || byte == ';' || byte == ':';
+  });
+}
+
+// The modifiers of ESC [ 1 ; m A and of the shorter ESC [ m A.
+Modifiers LetterModifiers(const Parameters& parameters) {
+  if (parameters.count >= 2) return XtermModifiers(parameters.values[1]);
+  return XtermModifiers(parameters.At(0, 1));
+}
+
+DecodedInput DecodeCsiFinal(std::span<const std::uint8_t> parameterBytes, std::uint8_t final,
+                            std::size_t length) {
+  if (!IsDigitsAndSeparators(parameterBytes)) return Ignored(length);
+  const Parameters parameters = ParseParameters(parameterBytes);
+  std::optional<Key> key;
+  switch (final) {
+    case '~':
+      key = TildeKey(parameters.At(0, 0), XtermModifiers(parameters.At(1, 1)));
+      break;
+    case '$':
+      key = TildeKey(parameters.At(0, 0), {.shift = true});
+      break;
+    case '^':
+      key = TildeKey(parameters.At(0, 0), {.ctrl = true});
+      break;
+    case '@':
+      key = TildeKey(parameters.At(0, 0), {.shift = true, .ctrl = true});
+      break;
+    case 'R':
+      break;  // a cursor position report
+    case 'u':
+      key = DecodeKittyKey(parameterBytes);
+      break;
+    default:
+      if (parameters.count == 0) key = RxvtArrow(final, {.shift = true});
+      if (!key) key = LetterKey(final, LetterModifiers(parameters));
+  }
+  return key ? KeyOf(*key, length) : Ignored(length);
+}
+
+// ESC [ ..., from the byte after the bracket.
+DecodedInput DecodeCsi(std::span<const std::uint8_t> bytes, bool timedOut) {
+  const std::size_t size = bytes.size();
+  const Key altBracket = ByteKey('[', {.alt = true});
+  if (size == 2) return timedOut ? KeyOf(altBracket, 2) : Incomplete();
+  // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+  if (bytes[2] == '[') {
+    if (size == 3) return timedOut ? Ignored(3) : Incomplete();
+    if (bytes[3] >= 'A' && bytes[3] <= 'E') {
+      return KeyOf(FunctionKey(static_cast<std::uint8_t>(bytes[3] - 'A' + 1)), 4);
+    }
+    return Ignored(bytes[3] >= 0x40 && bytes[3] <= 0x7E ? 4 : 3);
+  }
+  std::size_t index = 2;
+  const bool privateMarker = bytes[index] >= '<' && bytes[index] <= '?';
+  if (privateMarker) ++index;
+  const std::size_t parametersStart = index;
+  while (index < size && index < kLongestSequence && bytes[index] >= 0x30 && bytes[index] <= 0x3F) {
+    ++index;
+  }
+  const std::size_t parametersEnd = index;
+  bool intermediates = false;
+  // rxvt ends its Shift forms with $, which is an intermediate byte by the
+  // standard; the terminals' own answers (with a private marker) keep it so.
+  if (privateMarker || index >= size || bytes[index] != '$') {
+    while (index < size && index < kLongestSequence && bytes[index] >= 0x20 &&
+           bytes[index] <= 0x2F) {
+      intermediates = true;
+      ++index;
+    }
+  }
+  if (index >= kLongestSequence) return Ignored(index);
+  if (index >= size) return timedOut ? Ignored(size) : Incomplete();
+  const std::uint8_t final = bytes[index];
+  if (final < 0x20 || final > 0x7E) {
+    // A byte that cannot continue the sequence cuts it off: what came before
+    // it is dropped, or is Alt-[ when the bracket stood alone.
+    return index == 2 ? KeyOf(altBracket, 2) : Ignored(index);
+  }
+  if (privateMarker || intermediates) return Ignored(index + 1);
+  return DecodeCsiFinal(bytes.subspan(parametersStart, parametersEnd - parametersStart), final,
+                        index + 1);
+}
+
+// ESC O ..., with an optional modifier number before the final letter.
+DecodedInput DecodeSs3(std::span<const std::uint8_t> bytes, bool timedOut) {
+  const std::size_t size = bytes.size();
+  if (size == 2) return timedOut ? KeyOf(ByteKey('O', {.alt = true}), 2) : Incomplete();
+  std::size_t index = 2;
+  while (index < size && index < kLongestSequence &&
+         ((bytes[index] >= '0' && bytes[index] <= '9') || bytes[index] == ';')) {
+    ++index;
+  }
+  if (index >= kLongestSequence) return Ignored(index);
+  if (index >= size) return timedOut ? Ignored(size) : Incomplete();
+  const std::uint8_t final = bytes[index];
+  if (final < 0x40 || final > 0x7E) return Ignored(index);
+  const Parameters parameters = ParseParameters(bytes.subspan(2, index - 2));
+  const Modifiers modifiers = XtermModifiers(parameters.At(parameters.count - 1, 1));
+  std::optional<Key> key = RxvtArrow(final, {.ctrl = true});
+  if (!key) key = KeypadKey(final);
+  if (!key && final == 'R') key = FunctionKey(3, modifiers);
+  if (!key) key = LetterKey(final, modifiers);
+  return key ? KeyOf(*key, index + 1) : Ignored(index + 1);
+}
+
+// A UTF-8 character, from its lead byte (0x80 or above).
+DecodedInput DecodeUtf8(std::span<const std::uint8_t> bytes, bool timedOut) {
+  const std::uint8_t lead = bytes[0];
+  std::size_t length = 0;
+  char32_t codePoint = 0;
+  char32_t lowest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, codePoint = lead & 0x1Fu, lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, codePoint = lead & 0x0Fu, lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, codePoint = lead & 0x07u, lowest = 0x10000;
+  } else {
+    return Ignored(1);
+  }
+  for (std::size_t index = 1; index < length; ++index) {
+    if (index >= bytes.size()) return timedOut ? Ignored(index) : Incomplete();
+    const std::uint8_t byte = bytes[index];
+    if ((byte & 0xC0u) != 0x80) return Ignored(index);
+    codePoint = (codePoint << 6) | (byte & 0x3Fu);
+    // Overlong forms, surrogates and values past U+10FFFF are not characters;
+    // they are known to be broken as soon as the second byte is in.
+    if (index == 1) {
+      const char32_t least = codePoint << (6 * (length - 2));
+      const char32_t most = least | ((char32_t{1} << (6 * (length - 2))) - 1);
+      if (most < lowest || least > 0x10FFFF || (least >= 0xD800 && least <= 0xDFFF)) {
+        return Ignored(1);
+      }
+    }
+  }
+  return KeyOf(CharacterKey(codePoint), length);
+}
+
+// One key that does not start with Esc.
+DecodedInput DecodePlain(std::span<const std::uint8_t> bytes, bool timedOut,
+                         std::uint8_t eraseCharacter) {
+  const std::uint8_t byte = bytes[0];
+  if (byte == 0) return KeyOf(NamedKey(KeyName::kCtrl2), 1);
+  if (byte >= 0x80) return DecodeUtf8(bytes, timedOut);
+  const bool eraseIsControl = eraseCharacter < 0x20 || eraseCharacter == kDel;
+  if (eraseIsControl && byte == eraseCharacter) return KeyOf(ByteKey(kBackspace), 1);
+  return KeyOf(ByteKey(byte), 1);
+}
+
+DecodedInput WithAlt(DecodedInput inner) {
+  inner.key.modifiers.alt = true;
+  inner.length += 1;
+  return inner;
+}
+
+}  // namespace
+
+DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut,
+                       std::uint8_t eraseCharacter) {
+  assert(!bytes.empty());
+  if (bytes[0] != kEsc) return DecodePlain(bytes, timedOut, eraseCharacter);
+  const DecodedInput loneEsc = KeyOf(ByteKey(kEsc), 1);
+  if (bytes.size() == 1) return timedOut ? loneEsc : Incomplete();
+  if (bytes[1] == '[') return DecodeCsi(bytes, timedOut);
+  if (bytes[1] == 'O') return DecodeSs3(bytes, timedOut);
+  // Alt as an Esc prefix: Esc and the key that follows it (rxvt sends Alt with
+  // a cursor key as Esc and the key's own sequence). When what follows is no
+  // key of its own (two Esc presses, Esc before a broken sequence), the first
+  // Esc is the Esc key.
+  DecodedInput inner;
+  if (bytes[1] == kEsc) {
+    if (bytes.size() == 2) return timedOut ? loneEsc : Incomplete();
+    if (bytes[2] == '[') {
+      inner = DecodeCsi(bytes.subspan(1), timedOut);
+    } else if (bytes[2] == 'O') {
+      inner = DecodeSs3(bytes.subspan(1), timedOut);
+    } else {
+      return loneEsc;
+    }
+  } else {
+    inner = DecodePlain(bytes.subspan(1), timedOut, eraseCharacter);
+  }
+  if (inner.kind == Kind::kIncomplete) return inner;
+  if (inner.kind == Kind::kIgnored || inner.key.modifiers.alt ||
+      inner.key.name == KeyName::kNoGlyph) {
+    return loneEsc;
+  }
+  return WithAlt(inner);
+}
+
+}  // namespace kelvane

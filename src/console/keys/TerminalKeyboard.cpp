@@ -1,0 +1,105 @@
+#include "console/keys/TerminalKeyboard.h"
+
+#include <chrono>
+#include <utility>
+
+#include "common/SignalNotes.h"
+#include "console/keys/KeyDecoder.h"
+
+namespace kelvane {
+namespace {
+
+// How long the rest of a key's sequence may take after its first byte.
+constexpr int kSequenceWaitMs = 50;
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(InputBytes& inputBytes, std::function<void()> signalAction)
+    : input(inputBytes), onSignal(std::move(signalAction)) {}
+
+bool TerminalKeyboard::TakeBreak() {
+  if (TakeBreakRequest()) breakPending = true;
+  if (!breakPending) return false;
+  breakPending = false;
+  DiscardTypeAhead();
+  return true;
+}
+
+bool TerminalKeyboard::ReadByte(int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int wait = timeoutMs;
+    if (timeoutMs > 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    const InputBytes::Result result = input.Next(wait);
+    switch (result.status) {
+      case InputBytes::Status::kByte:
+        held.push_back(result.byte);
+        return true;
+      case InputBytes::Status::kEnded:
+        ended = true;
+        return false;
+      case InputBytes::Status::kTimedOut:
+        break;
+    }
+    // A wait without limit ends only for a signal; a timed wait may have been
+    // cut short by one too.
+    if (TakeBreakRequest()) {
+      breakPending = true;
+      return false;
+    }
+    if (onSignal) onSignal();
+    if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+  }
+}
+
+bool TerminalKeyboard::DecodeHeld() {
+  while (!held.empty()) {
+    DecodedInput decoded = DecodeKey(held, ended, input.EraseCharacter());
+    while (decoded.kind == DecodedInput::Kind::kIncomplete) {
+      const bool more = ReadByte(kSequenceWaitMs);
+      if (breakPending) return false;
+      decoded = DecodeKey(held, !more, input.EraseCharacter());
+    }
+    held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(decoded.length));
+    if (decoded.kind == DecodedInput::Kind::kKey) {
+      ready = decoded.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<Key> TerminalKeyboard::ReadKey() {
+  for (;;) {
+    if (TakeBreak()) return NamedKey(KeyName::kBreak);
+    if (ready || DecodeHeld()) return std::exchange(ready, std::nullopt);
+    if (breakPending) continue;
+    if (ended) return std::nullopt;
+    ReadByte(-1);
+  }
+}
+
+bool TerminalKeyboard::KeyWaiting() {
+  for (;;) {
+    if (breakPending || ready) return true;
+    if (TakeBreakRequest()) {
+      breakPending = true;
+      return true;
+    }
+    if (DecodeHeld()) return true;
+    if (breakPending) return true;
+    if (ended || !ReadByte(0)) return breakPending;
+  }
+}
+
+void TerminalKeyboard::DiscardTypeAhead() {
+  held.clear();
+  ready.reset();
+  input.Discard();
+}
+
+}  // namespace kelvane

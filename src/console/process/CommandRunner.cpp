@@ -1,0 +1,89 @@
+#include "console/process/CommandRunner.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/KelvaneError.h"
+#include "console/hotkeys/HotKeys.h"
+
+namespace kelvane {
+namespace {
+
+constexpr std::string_view kCommandSwitch = "/C ";
+constexpr std::size_t kLongestCommand = CommandTail::kBufferSize - kCommandSwitch.size() - 1;
+constexpr std::string_view kDefaultInterpreter = "/bin/sh";
+
+const std::string* FindEntry(const std::vector<std::string>& environment, std::string_view prefix) {
+  const auto entry = std::find_if(environment.begin(), environment.end(),
+                                  [prefix](const std::string& e) { return e.starts_with(prefix); });
+  return entry == environment.end() ? nullptr : &*entry;
+}
+
+}  // namespace
+
+CommandTail BuildCommandTail(std::string_view command) {
+  CommandTail tail;
+  if (!command.empty()) {
+    if (command.size() > kLongestCommand) RaiseError(errors::kIllegalFunctionCall);
+    std::copy(kCommandSwitch.begin(), kCommandSwitch.end(), tail.buffer.begin());
+    std::copy(command.begin(), command.end(), tail.buffer.begin() + kCommandSwitch.size());
+    tail.count = static_cast<std::uint8_t>(kCommandSwitch.size() + command.size());
+  }
+  tail.buffer[tail.count] = '\r';
+  return tail;
+}
+
+std::string FindInterpreter(const std::vector<std::string>& environment) {
+  for (std::string_view name : {"COMSPEC=", "SHELL="}) {
+    if (const std::string* entry = FindEntry(environment, name)) return entry->substr(name.size());
+  }
+  return std::string(kDefaultInterpreter);
+}
+
+CommandRunner::CommandRunner(TextScreen& textScreen, CommandHost& commandHost,
+                             std::vector<std::string> commandEnvironment)
+    : screen(textScreen), host(commandHost), environment(std::move(commandEnvironment)) {}
+
+void CommandRunner::RunCommandLine(std::string_view command) {
+  const CommandTail tail = BuildCommandTail(command);
+  const std::string interpreter = FindInterpreter(environment);
+  std::vector<std::string> arguments;
+  if (tail.count > 0) {
+    arguments = {"-c", std::string(tail.Text().substr(kCommandSwitch.size()))};
+  }
+
+  ConsoleHandOver();
+  CommandHost::StartResult result = CommandHost::StartResult::kFailed;
+  try {
+    result = host.RunAndWait(interpreter, arguments);
+  } catch (...) {
+    ConsoleTakeBack();
+    throw;
+  }
+  ConsoleTakeBack();
+
+  switch (result) {
+    case CommandHost::StartResult::kStarted:
+      return;
+    case CommandHost::StartResult::kNoMemory:
+      RaiseError(errors::kOutOfMemory);
+    case CommandHost::StartResult::kFailed:
+      RaiseError(errors::kIllegalFunctionCall);
+  }
+}
+
+// The terminal's own settings come back with the cursor (the user's settings
+// hold the break keys, ISIG, that the program switches off for itself). The
+// fault handlers stay: they are the program's, and the command, a process of
+// its own, starts with the default ones.
+void CommandRunner::ConsoleHandOver() {
+  RemoveKeyboardWatcher();
+  screen.HandOverCursor();
+}
+
+void CommandRunner::ConsoleTakeBack() {
+  InstallKeyboardWatcher();
+  screen.TakeBackCursor();
+}
+
+}  // namespace kelvane

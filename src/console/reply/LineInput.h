@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "common/KelvaneError.h"
+#include "console/keys/Keyboard.h"
+#include "console/screen/TextScreen.h"
+
+namespace kelvane {
+
+enum class ItemType { kTextItem = 3, kNumberItem = 4 };
+
+struct ReplyRequest {
+  std::string prompt;
+  bool noQuestionMark = true;
+  bool stayOnLine = false;
+  std::vector<ItemType> items;
+};
+
+// A text for a kTextItem, a single-precision number for a kNumberItem.
+using ReplyValue = std::variant<std::string, float>;
+
+// What the line input needs of number text: the value, the index just after
+// the number text, and 0 or the error number (6, 13) that the text gives.
+struct ReplyNumber {
+  float value = 0.0f;
+  std::size_t end = 0;
+  MessageKey error = 0;
+};
+// Reads number text from `start` on without throwing. The console library does
+// not depend on the number text of the data files; whoever builds the line
+// input hands it ParseNumber through this seam.
+using NumberParser = ReplyNumber (*)(std::string_view text, std::size_t start);
+
+// The program's only way of asking the operator: prints the prompt, lets the
+// operator type and edit one line, and hands back values only when the whole
+// line fits the items; otherwise "Redo from start" and the request again.
+// inputIsConsole: keys come from the terminal (otherwise standard input is read
+// byte by byte through the keyboard); outputIsConsole: standard output is the
+// terminal. Standard output is reached through the screen, which counts its
+// output column.
+class LineInput {
+ public:
+  LineInput(TextScreen& screen, Keyboard& keyboard, bool inputIsConsole, bool outputIsConsole,
+            NumberParser parseNumber);
+  // Does not return when the operator breaks off (the break stop) or when
+  // redirected input ends before Enter (error 62).
+  std::vector<ReplyValue> ReadReply(const ReplyRequest& request);
+  // Shorthands for the program's one-item requests.
+  std::string ReadTextReply(const std::string& prompt);
+  float ReadNumberReply(const std::string& prompt);
+  // The line editor: shows the reply from the print position on and returns
+  // the line when Enter ends it.
+  std::string EditReply();
+
+ private:
+  TextScreen& screen;
+  Keyboard& keyboard;
+  bool inputIsConsole;
+  bool outputIsConsole;
+  NumberParser parseNumber;
+};
+
+}  // namespace kelvane

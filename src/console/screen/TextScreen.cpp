@@ -1,0 +1,454 @@
+#include "console/screen/TextScreen.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <string>
+
+#include "common/KelvaneError.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr std::uint8_t kBlank = ' ';
+constexpr int kSoftKeyWidth = 8;
+constexpr int kFunctionKeys = 12;
+constexpr int kTabWidth = 8;
+constexpr int kMaxDimension = 255;
+
+// A size the model can work in: a terminal that reports no width or height is
+// taken as the usual 80 by 25; one row is too few for a text window above the
+// soft-key line, so the model keeps two.
+ScreenSize UsableSize(ScreenSize size) {
+  if (size.columns <= 0 || size.rows <= 0) return ScreenSize{};
+  return ScreenSize{std::min(size.columns, kMaxDimension), std::clamp(size.rows, 2, kMaxDimension)};
+}
+
+std::uint8_t AttributeOf(int foreground, int background) {
+  const int blink = foreground >= 16 ? 0x80 : 0;
+  return static_cast<std::uint8_t>(blink | ((background % 8) << 4) | (foreground % 16));
+}
+
+}  // namespace
+
+TextScreen::TextScreen(Terminal& terminalSeam, OutputStream& output, bool outputConsole)
+    : terminal(terminalSeam), standardOutput(output), outputIsConsole(outputConsole) {
+  cells.assign(static_cast<std::size_t>(columns * rows), Cell{});
+}
+
+void TextScreen::StartScreen() {
+  const ScreenSize size = UsableSize(terminal.Size());
+  columns = size.columns;
+  rows = size.rows;
+  cells.assign(static_cast<std::size_t>(columns * rows), Cell{});
+  const std::optional<ScreenPosition> found = terminal.QueryCursor();
+  const ScreenPosition at = found.value_or(ScreenPosition{});
+  cursorRow = std::clamp(at.row, 1, rows);
+  cursorColumn = std::clamp(at.column, 1, columns);
+  displayCursor = {cursorRow, cursorColumn};
+  if (cursorRow == rows) {
+    cursorRow = rows - 1;
+    scrollAtFirstUse = true;
+  }
+}
+
+Terminal& TextScreen::Settled() {
+  FlushRun();
+  return terminal;
+}
+
+void TextScreen::FlushRun() {
+  if (run.empty()) return;
+  terminal.WriteCells(runStart, run);
+  run.clear();
+}
+
+void TextScreen::CompleteStart() {
+  if (screenUsed) return;
+  screenUsed = true;
+  Settled().SetTextWindow(WindowTop(), WindowBottom());
+  Settled().SetCursor(displayCursor, CursorShape::kHidden);
+  cursorShape = CursorShape::kHidden;
+  if (scrollAtFirstUse) ScrollWindow();
+  scrollAtFirstUse = false;
+}
+
+std::size_t TextScreen::IndexOf(ScreenPosition position) const {
+  assert(position.row >= 1 && position.row <= rows);
+  assert(position.column >= 1 && position.column <= columns);
+  return static_cast<std::size_t>((position.row - 1) * columns + position.column - 1);
+}
+
+Cell& TextScreen::CellRef(ScreenPosition position) { return cells[IndexOf(position)]; }
+
+Cell TextScreen::CellAt(ScreenPosition position) const { return cells[IndexOf(position)]; }
+
+ScreenPosition TextScreen::PrintPosition() const { return {cursorRow, cursorColumn}; }
+
+void TextScreen::SetPrintPosition(ScreenPosition position) {
+  assert(position.row >= 1 && position.row <= rows);
+  assert(position.column >= 1 && position.column <= columns + 1);
+  CompleteStart();
+  cursorRow = position.row;
+  cursorColumn = position.column;
+  PlaceDisplayCursor(cursorShape);
+}
+
+int TextScreen::OutputColumn() const { return outputIsConsole ? cursorColumn : outputColumn; }
+
+void TextScreen::PlaceDisplayCursor(CursorShape shape) {
+  // In the pending-wrap state the cursor shows at the last column.
+  displayCursor = {cursorRow, std::min(cursorColumn, columns)};
+  cursorShape = shape;
+  Settled().SetCursor(displayCursor, shape);
+}
+
+void TextScreen::SetSoftKeyLine(bool on) {
+  if (on == softKeysShown) return;
+  CompleteStart();
+  softKeysShown = on;
+  DrawSoftKeyLine();
+}
+
+void TextScreen::DrawSoftKeyLine() {
+  const auto lastRow = cells.begin() + (rows - 1) * columns;
+  std::fill(lastRow, cells.end(), Cell{kBlank, attribute});
+  if (!softKeysShown) {
+    Settled().ClearRows(rows, rows, attribute);
+    return;
+  }
+  // A cell of 8 columns per key as far as the row reaches; on a terminal wider
+  // than 96 columns the labels stop after F12, the last key there is.
+  const int keys = std::min(columns / kSoftKeyWidth, kFunctionKeys);
+  for (int key = 1; key <= keys; ++key) {
+    const std::string number = std::to_string(key);
+    auto cell = lastRow + (key - 1) * kSoftKeyWidth;
+    for (const char digit : number) (cell++)->glyph = static_cast<std::uint8_t>(digit);
+  }
+  Settled().WriteCells({rows, 1},
+                       std::span<const Cell>(&*lastRow, static_cast<std::size_t>(columns)));
+}
+
+void TextScreen::ClearScreen() {
+  CompleteStart();
+  std::fill(cells.begin(), cells.end(), Cell{kBlank, attribute});
+  if (softKeysShown) {
+    Settled().ClearRows(WindowTop(), WindowBottom(), attribute);
+    DrawSoftKeyLine();
+  } else {
+    Settled().ClearRows(WindowTop(), rows, attribute);
+  }
+  cursorRow = WindowTop();
+  cursorColumn = 1;
+  PlaceDisplayCursor(cursorShape);
+}
+
+void TextScreen::SetColors(std::optional<std::int16_t> newForeground,
+                           std::optional<std::int16_t> newBackground,
+                           std::optional<std::int16_t> newBorder) {
+  if (!newForeground && !newBackground && !newBorder) RaiseError(errors::kIllegalFunctionCall);
+  for (const auto& value : {newForeground, newBackground, newBorder}) {
+    if (value && (*value < 0 || *value > 255)) RaiseError(errors::kIllegalFunctionCall);
+  }
+  if ((newForeground && *newForeground > 31) || (newBackground && *newBackground > 15) ||
+      (newBorder && *newBorder > 15)) {
+    RaiseError(errors::kIllegalFunctionCall);
+  }
+  CompleteStart();
+  if (newForeground) foreground = *newForeground;
+  if (newBackground) background = *newBackground;
+  attribute = AttributeOf(foreground, background);
+}
+
+void TextScreen::PrintText(std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  const int left = columns - OutputColumn() + 1;
+  if (length > 0 && OutputColumn() > 1 && length > left) NewLine();
+  if (!outputIsConsole) {
+    WriteRedirected(text);
+    return;
+  }
+  if (text.empty()) return;
+  CompleteStart();
+  for (const char byte : text) OutputByte(static_cast<std::uint8_t>(byte));
+  FollowWithCursor();
+  EchoToPrinter(text);
+}
+
+void TextScreen::PrintLine(std::string_view text) {
+  PrintText(text);
+  NewLine();
+}
+
+void TextScreen::NewLine() { PutChar(13); }
+
+void TextScreen::NewLineOnScreen() {
+  CompleteStart();
+  LineEnding();
+  PlaceDisplayCursor(cursorShape);
+}
+
+void TextScreen::PutChar(std::uint8_t byte) {
+  if (!outputIsConsole) {
+    const char one = static_cast<char>(byte);
+    WriteRedirected({&one, 1});
+    return;
+  }
+  CompleteStart();
+  OutputByte(byte);
+  FollowWithCursor();
+  const char one = static_cast<char>(byte);
+  EchoToPrinter({&one, 1});
+}
+
+void TextScreen::EchoToPrinter(std::string_view bytes) {
+  if (printerEcho != nullptr) printerEcho->EchoPrinted(bytes);
+}
+
+void TextScreen::PutGlyph(std::uint8_t byte) {
+  CompleteStart();
+  DrawGlyph(byte);
+  FollowWithCursor();
+}
+
+void TextScreen::OutputByte(std::uint8_t byte) {
+  if (byte >= 32 || !RunControl(byte)) DrawGlyph(byte);
+}
+
+void TextScreen::FollowWithCursor() {
+  // A visible cursor stays on the print position; a hidden one is left where
+  // it was.
+  if (cursorShape != CursorShape::kHidden) PlaceDisplayCursor(cursorShape);
+}
+
+void TextScreen::WriteRedirected(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  for (const char byte : bytes) AppendRedirected(static_cast<std::uint8_t>(byte), out);
+  if (!out.empty()) standardOutput.Write(out);
+}
+
+void TextScreen::AppendRedirected(std::uint8_t byte, std::string& out) {
+  if (byte == 0) return;
+  if (byte == 13 || byte == 10) {
+    out += "\r\n";
+  } else {
+    out += static_cast<char>(byte);
+  }
+  if (byte >= 10 && byte <= 13) {
+    outputColumn = 1;
+  } else if (byte == 9) {
+    outputColumn = (outputColumn - 1) / kTabWidth * kTabWidth + kTabWidth + 1;
+  } else {
+    ++outputColumn;
+  }
+}
+
+bool TextScreen::RunControl(std::uint8_t byte) {
+  const int windowTop = WindowTop();
+  const int windowBottom = WindowBottom();
+  switch (byte) {
+    case 7:
+      Beep();
+      break;
+    case 9:
+      Tab();
+      break;
+    case 10:
+    case 13:
+      LineEnding();
+      break;
+    case 11:
+      cursorRow = windowTop;
+      cursorColumn = 1;
+      break;
+    case 12:
+      ClearScreen();
+      return true;
+    case 28:
+      if (cursorColumn < columns) {
+        ++cursorColumn;
+      } else if (cursorRow < windowBottom) {
+        ++cursorRow;
+        cursorColumn = 1;
+      }
+      break;
+    case 29:
+      if (cursorColumn > 1) {
+        cursorColumn = std::min(cursorColumn - 1, columns);
+      } else if (cursorRow > windowTop) {
+        --cursorRow;
+        cursorColumn = columns;
+      }
+      break;
+    case 30:
+      if (cursorRow > windowTop) --cursorRow;
+      break;
+    case 31:
+      if (cursorRow < windowBottom) ++cursorRow;
+      break;
+    default:
+      return false;
+  }
+  PlaceDisplayCursor(cursorShape);
+  return true;
+}
+
+void TextScreen::Tab() {
+  // Tab stops at 9, 17, ...; the blanks stop at the right edge, in the
+  // pending-wrap state, on a width that is not a multiple of 8.
+  DrawGlyph(kBlank);
+  while ((cursorColumn - 1) % kTabWidth != 0 && cursorColumn <= columns) DrawGlyph(kBlank);
+}
+
+void TextScreen::DrawGlyph(std::uint8_t byte) {
+  WrapIfPending();
+  StoreGlyph(Cell{byte, attribute});
+}
+
+void TextScreen::WrapIfPending() {
+  if (cursorColumn > columns) LineEnding();
+}
+
+void TextScreen::StoreGlyph(Cell cell) {
+  const ScreenPosition at{cursorRow, cursorColumn};
+  CellRef(at) = cell;
+  const bool continuesRun = !run.empty() && runStart.row == at.row &&
+                            runStart.column + static_cast<int>(run.size()) == at.column;
+  if (!continuesRun) {
+    FlushRun();
+    runStart = at;
+  }
+  run.push_back(cell);
+  ++cursorColumn;
+}
+
+void TextScreen::LineEnding() {
+  cursorColumn = 1;
+  LineFeed();
+}
+
+void TextScreen::LineFeed() {
+  if (cursorRow == rows) cursorRow = WindowBottom();
+  if (cursorRow < WindowBottom()) {
+    ++cursorRow;
+  } else {
+    ScrollWindow();
+  }
+}
+
+void TextScreen::ScrollWindow() {
+  const int bottom = WindowBottom();
+  Settled().ScrollUp(WindowTop(), bottom, attribute);
+  const auto windowEnd = cells.begin() + bottom * columns;
+  std::copy(cells.begin() + columns, windowEnd, cells.begin());
+  std::fill(windowEnd - columns, windowEnd, Cell{kBlank, attribute});
+}
+
+void TextScreen::Beep() { Settled().Bell(); }
+
+void TextScreen::ShowCursor(CursorShape shape) {
+  CompleteStart();
+  PlaceDisplayCursor(shape);
+}
+
+void TextScreen::HandOverCursor() {
+  CompleteStart();
+  PlaceDisplayCursor(CursorShape::kNormal);
+  standardOutput.Flush();
+  Settled().Flush();
+  terminal.HandOver();
+}
+
+void TextScreen::TakeBackCursor() {
+  const std::optional<ScreenPosition> left = Settled().TakeBack();
+  // Taking the terminal back hides its cursor; a redraw for a resize keeps it so.
+  cursorShape = CursorShape::kHidden;
+  ApplyResize();
+  if (left) {
+    cursorRow = std::clamp(left->row, 1, rows);
+    cursorColumn = std::clamp(left->column, 1, columns);
+  }
+  PlaceDisplayCursor(CursorShape::kHidden);
+}
+
+void TextScreen::WriteDirect(std::string_view bytes) {
+  if (!outputIsConsole) {
+    standardOutput.Write(bytes);
+    return;
+  }
+  CompleteStart();
+  cursorRow = displayCursor.row;
+  cursorColumn = displayCursor.column;
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte == 13) {
+      cursorColumn = 1;
+    } else if (byte == 10) {
+      LineFeed();
+    } else {
+      WrapIfPending();
+      StoreGlyph(Cell{byte, CellRef({cursorRow, cursorColumn}).attribute});
+    }
+  }
+  PlaceDisplayCursor(cursorShape);
+}
+
+void TextScreen::ApplyResize() {
+  const std::optional<ScreenSize> resized = terminal.TakeResize();
+  if (!resized) return;
+  // A pending run may lie outside the new size; whatever of it fits is drawn
+  // again with the whole grid below.
+  run.clear();
+  const ScreenSize size = UsableSize(*resized);
+  std::vector<Cell> kept(static_cast<std::size_t>(size.columns * size.rows),
+                         Cell{kBlank, attribute});
+  // The old last row is the soft-key line, no text of the window: a taller
+  // screen has blanks in its place.
+  for (int row = 0; row < std::min(WindowBottom(), size.rows); ++row) {
+    const auto from = cells.begin() + row * columns;
+    std::copy(from, from + std::min(columns, size.columns), kept.begin() + row * size.columns);
+  }
+  const bool onLastRow = cursorRow == rows;
+  cells = std::move(kept);
+  columns = size.columns;
+  rows = size.rows;
+  cursorRow = onLastRow ? rows : std::min(cursorRow, WindowBottom());
+  cursorColumn = std::min(cursorColumn, columns + 1);
+  displayCursor = {std::min(displayCursor.row, rows), std::min(displayCursor.column, columns)};
+  if (!screenUsed) return;
+  terminal.SetTextWindow(WindowTop(), WindowBottom());
+  RedrawAll();
+  // A resize mostly comes while the program waits for a key: shown at once.
+  terminal.Flush();
+}
+
+void TextScreen::RedrawAll() {
+  // The terminal may have kept, moved or dropped anything on a resize; the
+  // model's grid is drawn again in full, the soft-key line for the new width.
+  DrawSoftKeyLine();
+  for (int row = 1; row < rows; ++row) {
+    const auto from = cells.begin() + (row - 1) * columns;
+    terminal.WriteCells({row, 1}, std::span<const Cell>(&*from, static_cast<std::size_t>(columns)));
+  }
+  terminal.SetCursor(displayCursor, cursorShape);
+}
+
+void TextScreen::Flush() {
+  Settled().Flush();
+  standardOutput.Flush();
+}
+
+void TextScreen::EndScreen() {
+  if (screenUsed) {
+    softKeysShown = false;
+    DrawSoftKeyLine();
+    PlaceDisplayCursor(CursorShape::kNormal);
+  }
+  standardOutput.Flush();
+  Settled().Flush();
+  terminal.Release();
+}
+
+}  // namespace kelvane

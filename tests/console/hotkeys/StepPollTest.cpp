@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "console/hotkeys/HotKeys.h"
+#include "console/hotkeys/StepPoll.h"
+#include "console/posix/Signals.h"
+#include "support/RecordingPrinter.h"
+#include "support/TypedKeys.h"
+
+namespace kelvane {
+namespace {
+
+using testing::RecordingPrinter;
+using testing::TypedKeys;
+
+const Key kCtrlPrtSc = NamedKey(KeyName::kPrintScreen, {.ctrl = true});
+
+TEST(PollBetweenSteps, RecordsTheStepAndLooksAtTheKeysOnlyWhenInputWasSignalled) {
+  TypedKeys terminal;
+  RecordingPrinter printer;
+  HotKeys hotKeys(&terminal, terminal, printer, {});
+  hotKeys.Install();
+  // Installing makes the first poll look: input may have come unannounced.
+  terminal.Arrived({kCtrlPrtSc});
+  PollBetweenSteps({1, 2});
+  EXPECT_EQ(CurrentLocation(), (ErrorLocation{1, 2}));
+  EXPECT_TRUE(hotKeys.State().printerEcho);
+
+  const int checks = terminal.waitingChecks;
+  terminal.Arrived({kCtrlPrtSc});
+  for (std::uint16_t offset = 0; offset < 100; ++offset) PollBetweenSteps({3, offset});
+  EXPECT_EQ(terminal.waitingChecks, checks) << "no input signal, no look at the keys";
+  EXPECT_EQ(CurrentLocation(), (ErrorLocation{3, 99}));
+  EXPECT_TRUE(hotKeys.State().printerEcho);
+
+  RequestPollAttention();
+  PollBetweenSteps({4, 1});
+  EXPECT_FALSE(hotKeys.State().printerEcho);
+}
+
+TEST(PollBetweenSteps, WithoutHotKeysItOnlyRecordsTheStep) {
+  RequestPollAttention();
+  PollBetweenSteps({7, 8});
+  EXPECT_EQ(CurrentLocation(), (ErrorLocation{7, 8}));
+}
+
+TEST(PollBetweenSteps, ActsOnAStopRequestOnceAndLeavesTheSignalCaught) {
+  InstallSignalHandlers();
+  int acted = 0;
+  SetJobControlAction([&] {
+    ++acted;
+    TakeStopRequest();
+  });
+  raise(SIGTSTP);
+  PollBetweenSteps({5, 1});
+  PollBetweenSteps({5, 2});
+  SetJobControlAction(nullptr);
+  EXPECT_EQ(acted, 1);
+  struct sigaction current {};
+  sigaction(SIGTSTP, nullptr, &current);
+  EXPECT_NE(current.sa_handler, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace kelvane

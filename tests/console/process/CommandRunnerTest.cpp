@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/KelvaneError.h"
+#include "console/process/CommandRunner.h"
+#include "support/RecordingCommandHost.h"
+#include "support/RecordingTerminal.h"
+#include "support/StringOutputStream.h"
+
+namespace kelvane {
+namespace {
+
+using testing::RecordingCommandHost;
+using testing::RecordingTerminal;
+using testing::StringOutputStream;
+using Result = CommandHost::StartResult;
+
+MessageKey ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const KelvaneError& error) {
+    return error.Key();
+  }
+  return 0;
+}
+
+// A command runner on a started screen of a recording terminal.
+struct RunnerFixture {
+  explicit RunnerFixture(std::vector<std::string> environment = {"COMSPEC=/bin/cmd"})
+      : screen(terminal, output, true), runner(screen, host, std::move(environment)) {
+    screen.StartScreen();
+    screen.ClearScreen();
+    screen.Flush();
+    terminal.ClearCalls();
+  }
+  RecordingTerminal terminal;
+  StringOutputStream output;
+  TextScreen screen;
+  RecordingCommandHost host;
+  CommandRunner runner;
+};
+
+TEST(BuildCommandTail, CountsSwitchAndCommandAndEndsWithCarriageReturn) {
+  struct Case {
+    std::string command;
+    int count;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"", 0, ""},
+      {" ", 4, "/C  "},
+      {"go ", 6, "/C go "},
+      {"go kelvane", 13, "/C go kelvane"},
+      {"  Dir /W  ", 13, "/C   Dir /W  "},
+      {std::string(124, 'x'), 127, "/C " + std::string(124, 'x')},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE("command of " + std::to_string(testCase.command.size()) + " characters");
+    const CommandTail tail = BuildCommandTail(testCase.command);
+    EXPECT_EQ(tail.count, testCase.count);
+    EXPECT_EQ(tail.Text(), testCase.text);
+    EXPECT_EQ(tail.buffer[tail.count], '\r');
+  }
+  EXPECT_EQ(ErrorOf([] { BuildCommandTail(std::string(125, 'x')); }), errors::kIllegalFunctionCall);
+}
+
+TEST(FindInterpreter, TakesTheFirstExactComspecThenShellThenBinSh) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    std::string interpreter;
+  };
+  const Case cases[] = {
+      {"COMSPEC wins over SHELL",
+       {"HOME=/root", "SHELL=/bin/bash", "COMSPEC=/opt/cmd", "COMSPEC=/other"},
+       "/opt/cmd"},
+      {"lower case comspec does not count", {"comspec=/opt/cmd", "SHELL=/bin/bash"}, "/bin/bash"},
+      {"a longer name does not count", {"COMSPECX=/opt/cmd", "XSHELL=/x"}, "/bin/sh"},
+      {"an entry must start with the name", {"MY_COMSPEC=/opt/cmd"}, "/bin/sh"},
+      {"an empty value is taken as it is", {"COMSPEC=", "SHELL=/bin/bash"}, ""},
+      {"the value runs to the end of the entry", {"COMSPEC=/a b=c"}, "/a b=c"},
+      {"no entry at all", {}, "/bin/sh"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    EXPECT_EQ(FindInterpreter(testCase.environment), testCase.interpreter);
+  }
+}
+
+TEST(RunCommandLine, RunsTheCommandThroughTheInterpreterExactlyAsGiven) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" ", {"-c", " "}},
+      {"go ", {"-c", "go "}},
+      {"  edit \"a b\",c  ", {"-c", "  edit \"a b\",c  "}},
+      {std::string(124, 'x'), {"-c", std::string(124, 'x')}},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE("command of " + std::to_string(testCase.command.size()) + " characters");
+    RunnerFixture fixture({"comspec=/lower", "COMSPEC=/bin/cmd"});
+    fixture.runner.RunCommandLine(testCase.command);
+    ASSERT_EQ(fixture.host.calls.size(), 1u);
+    EXPECT_EQ(fixture.host.calls[0].interpreter, "/bin/cmd");
+    EXPECT_EQ(fixture.host.calls[0].arguments, testCase.arguments);
+  }
+}
+
+TEST(RunCommandLine, ACommandOverTheLimitIsError5WithNothingRunAndNothingHandedOver) {
+  RunnerFixture fixture;
+  EXPECT_EQ(ErrorOf([&] { fixture.runner.RunCommandLine(std::string(125, 'x')); }),
+            errors::kIllegalFunctionCall);
+  EXPECT_TRUE(fixture.host.calls.empty());
+  EXPECT_EQ(fixture.terminal.HandOverCount(), 0);
+  EXPECT_EQ(fixture.terminal.TakeBackCount(), 0);
+}
+
+TEST(RunCommandLine, HandsTheConsoleOverAndTakesItBack) {
+  RunnerFixture fixture;
+  fixture.screen.PrintText("C:\\>");
+  bool handedOverWhileRunning = false;
+  fixture.host.whileRunning = [&] {
+    handedOverWhileRunning = fixture.terminal.HandedOver();
+    EXPECT_EQ(fixture.terminal.Cursor(), (ScreenPosition{1, 5}));
+    EXPECT_EQ(fixture.terminal.Shape(), CursorShape::kNormal);
+  };
+  fixture.runner.RunCommandLine("dir");
+
+  EXPECT_TRUE(handedOverWhileRunning);
+  EXPECT_FALSE(fixture.terminal.HandedOver());
+  EXPECT_EQ(fixture.terminal.HandOverCount(), 1);
+  EXPECT_EQ(fixture.terminal.TakeBackCount(), 1);
+}
+
+TEST(RunCommandLine, TheNextOutputContinuesWhereTheCommandLeftTheCursor) {
+  for (const ScreenPosition left : {ScreenPosition{7, 12}, ScreenPosition{25, 4}}) {
+    SCOPED_TRACE(left.row);
+    RunnerFixture fixture;
+    fixture.host.whileRunning = [&] {
+      fixture.terminal.DrawAsCommand({left.row, 1}, "out");
+      fixture.terminal.MoveCursorAsCommand(left);
+    };
+    fixture.runner.RunCommandLine("type file");
+    fixture.screen.PrintText("next");
+    fixture.screen.Flush();
+    EXPECT_EQ(fixture.screen.PrintPosition(), (ScreenPosition{left.row, left.column + 4}));
+    EXPECT_EQ(fixture.terminal.RowText(left.row).substr(0, 3), "out");
+    EXPECT_EQ(fixture.terminal.RowText(left.row).substr(static_cast<std::size_t>(left.column - 1)),
+              "next");
+  }
+}
+
+TEST(RunCommandLine, AFailedStartIsError7ForMemoryElse5WithTheConsoleTakenBack) {
+  const struct {
+    Result result;
+    MessageKey error;
+  } cases[] = {{Result::kStarted, 0},
+               {Result::kNoMemory, errors::kOutOfMemory},
+               {Result::kFailed, errors::kIllegalFunctionCall}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.error);
+    RunnerFixture fixture;
+    fixture.host.result = testCase.result;
+    EXPECT_EQ(ErrorOf([&] { fixture.runner.RunCommandLine("go kelvane"); }), testCase.error);
+    EXPECT_EQ(fixture.host.calls.size(), 1u);
+    EXPECT_FALSE(fixture.terminal.HandedOver());
+    EXPECT_EQ(fixture.terminal.TakeBackCount(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
