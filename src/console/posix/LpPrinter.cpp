@@ -2,75 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <thread>
 #include <utility>
 
+#include "console/posix/ChildProcess.h"
 #include "console/posix/WriteFully.h"
 
 extern char** environ;
 
 namespace kelvane {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How lp starts: standard input the pipe, its output to /dev/null, the
-// program's ignored SIGPIPE back at its default, a process group of its own.
-class LpSpawn {
- public:
-  explicit LpSpawn(int pipeReadFd) {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeReadFd, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  }
-  ~LpSpawn() {
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  LpSpawn(const LpSpawn&) = delete;
-  LpSpawn& operator=(const LpSpawn&) = delete;
-
-  // The error of the start, 0 when lp runs.
-  int Start(const std::string& program, pid_t& child) const {
-    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    return posix_spawnp(&child, program.c_str(), &actions, &attributes, argv, environ);
-  }
-
- private:
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-};
-
-// Waits for the child up to a deadline; its wait status, or nullopt when it
-// still runs.
-std::optional<int> ReapBy(pid_t child, Clock::time_point deadline) {
-  auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    int status = 0;
-    const pid_t got = waitpid(child, &status, WNOHANG);
-    if (got == child) return status;
-    if (got < 0 && errno != EINTR) return 0;
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(20));
-  }
-}
-
-}  // namespace
 
 LpPrinter::LpPrinter(std::string lpProgram, std::chrono::milliseconds waitLimit)
     : program(std::move(lpProgram)), timeout(waitLimit) {}
@@ -85,7 +27,14 @@ void LpPrinter::StartJob() {
     startFailed = true;
     return;
   }
-  const int startError = LpSpawn(fds[0]).Start(program, child);
+  // Standard input the pipe, lp's own messages to /dev/null, a process group of its own.
+  char* const argv[] = {program.data(), nullptr};
+  const int startError = StartChild(program, argv, environ,
+                                    {.searchPath = true,
+                                     .ownProcessGroup = true,
+                                     .standardInput = fds[0],
+                                     .discardOutput = true},
+                                    child);
   close(fds[0]);
   if (startError != 0) {
     close(fds[1]);
@@ -132,10 +81,10 @@ LpPrinter::JobEnd LpPrinter::CloseAndReap() {
   close(pipeFd);
   pipeFd = -1;
   const pid_t lp = std::exchange(child, -1);
-  const std::optional<int> status = ReapBy(lp, Clock::now() + timeout);
+  const std::optional<int> status = WaitForChild(lp, std::chrono::steady_clock::now() + timeout);
   if (!status) {
     kill(lp, SIGKILL);
-    ReapBy(lp, Clock::now() + timeout);
+    WaitForChild(lp, std::chrono::steady_clock::now() + timeout);
     return JobEnd::kTimedOut;
   }
   return WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? JobEnd::kDone : JobEnd::kRefused;

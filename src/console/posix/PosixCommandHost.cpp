@@ -1,12 +1,11 @@
 #include "console/posix/PosixCommandHost.h"
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "console/posix/ChildProcess.h"
 #include "console/posix/Signals.h"
 
 namespace kelvane {
@@ -19,32 +18,6 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& texts, const s
   for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
   pointers.push_back(nullptr);
   return pointers;
-}
-
-// The spawn attributes: the program's own ignored signals back at their defaults.
-class SpawnAttributes {
- public:
-  SpawnAttributes() {
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signalNumber : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, signalNumber);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  const posix_spawnattr_t* Get() const { return &attributes; }
-
- private:
-  posix_spawnattr_t attributes;
-};
-
-void Reap(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
 }
 
 // An interactive shell makes its own process group the terminal's foreground
@@ -79,12 +52,8 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
   const pid_t programGroup = getpgrp();
   const bool programInForeground = terminalFd >= 0 && tcgetpgrp(terminalFd) == programGroup;
 
-  const SpawnAttributes attributes;
   pid_t child = 0;
-  // glibc's posix_spawn waits until the child has called exec, so a failed
-  // exec (no such file, not executable, bad format) comes back here.
-  const int spawnError =
-      posix_spawn(&child, interpreter.c_str(), nullptr, attributes.Get(), argv.data(), envp.data());
+  const int spawnError = StartChild(interpreter, argv.data(), envp.data(), {}, child);
   if (spawnError != 0) return StartResultOfSpawnError(spawnError);
 
   {
@@ -93,7 +62,7 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
     // once with the command, as for any process of a job, and continuing goes on
     // waiting.
     const ScopedSignalHandler stopAtDefault(SIGTSTP, SIG_DFL);
-    Reap(child);
+    WaitForChild(child);
   }
   if (programInForeground) RegainForeground(terminalFd, programGroup);
   return StartResult::kStarted;

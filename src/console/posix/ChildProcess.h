@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace kelvane {
+
+// How another program starts: the command interpreter for a command line, lp
+// for a print job. Every child gets the signals that the program ignores for
+// itself at their defaults (SIGPIPE and SIGXFSZ always, SIGINT and SIGQUIT while
+// a command runs), since an ignored signal would stay ignored across the exec.
+struct ChildStart {
+  // The program is looked for on PATH when its name has no slash.
+  bool searchPath = false;
+  // A process group of its own, out of reach of the terminal's signal keys.
+  bool ownProcessGroup = false;
+  // When not -1, the child's standard input.
+  int standardInput = -1;
+  // Standard output and standard error go to /dev/null.
+  bool discardOutput = false;
+};
+
+// Starts program with argv and envp (both ending with a null pointer). 0 once
+// it runs, with its process id in child; else the error of the start. glibc's
+// posix_spawn waits until the child has called exec, so a failed exec (no such
+// file, not executable, bad format) is reported here too.
+int StartChild(const std::string& program, char* const argv[], char* const envp[],
+               const ChildStart& how, pid_t& child);
+
+// Waits for child to end and reaps it, through any signal that interrupts the
+// wait; its wait status (0 when there is no such child to wait for). With a
+// deadline it stops waiting then and gives nullopt while the child still runs.
+std::optional<int> WaitForChild(
+    pid_t child, std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+
+}  // namespace kelvane
