@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "console/posix/ChildProcess.h"
+#include "console/posix/CommandWait.h"
 #include "console/posix/Signals.h"
 
 namespace kelvane {
@@ -62,7 +63,7 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
     // once with the command, as for any process of a job, and continuing goes on
     // waiting.
     const ScopedSignalHandler stopAtDefault(SIGTSTP, SIG_DFL);
-    WaitForChild(child);
+    WaitForCommand(child);
   }
   if (programInForeground) RegainForeground(terminalFd, programGroup);
   return StartResult::kStarted;

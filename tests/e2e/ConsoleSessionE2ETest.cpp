@@ -1,0 +1,155 @@
+// The kelvane binary as a console's own session, the way a service manager or
+// a terminal emulator starts it: the session leader on its terminal, with no
+// shell above it to stop it or to pass a hang-up on to its commands.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <string_view>
+
+#include "harness/PtyProgram.h"
+#include "harness/TerminalKeys.h"
+#include "support/BoardFixture.h"
+
+namespace kelvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::regex kPromptPattern(
+    R"(^[0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4}:Night Owl>)");
+
+// Utilities that note they have started (the file "started"), then:
+//   1  traps the hang-up, notes it in "hup" and ends;
+//   2  just waits, so the hang-up's default ends it;
+//   3  ignores the hang-up and ends on its own after two seconds;
+//   4  prints a line and ends.
+BoardFiles SessionBoard() {
+  BoardFiles files;
+  files.extfiles =
+      "\"trap 'echo hup > hup; kill $!; exit 0' HUP; : > started; sleep 30 & wait\"\r\n"
+      ": > started; exec sleep 30\r\n"
+      "trap '' HUP; : > started; sleep 2\r\n"
+      "echo utility four ran\r\n";
+  return files;
+}
+
+// Key reports of the kitty keyboard protocol, which the test speaks for the
+// emulator: libvterm does not.
+constexpr std::string_view kFirstQuery = "\x1b[?u\x1b[6n\x1b[c";
+constexpr std::string_view kKittyAnswer = "\x1b[?0u\x1b[1;1R\x1b[?62;22c";
+constexpr std::string_view kPush = "\x1b[>1u";
+constexpr std::string_view kPause = "\x1b[57362u";
+
+PtyOptions OnTheBoard(const BoardFixture& board) {
+  PtyOptions options;
+  options.arguments = {KELVANE_BINARY};
+  options.workingDirectory = board.Path();
+  return options;
+}
+
+// Answers the first query as a terminal with the kitty keyboard protocol, so
+// that the hot keys work; the emulator answers the later ones.
+bool AnswerAsKitty(PtyProgram& program) {
+  if (!program.WaitFor([&] { return program.Output().find(kFirstQuery) != std::string::npos; }))
+    return false;
+  program.Type(kKittyAnswer);
+  program.SetAnswerQueries(true);
+  return program.WaitFor([&] { return program.Output().find(kPush) != std::string::npos; });
+}
+
+bool WaitForPrompt(PtyProgram& program) {
+  return program.WaitFor([&] {
+    for (int row = 1; row <= program.Screen().Rows(); ++row) {
+      if (std::regex_search(program.Screen().RowText(row), kPromptPattern)) return true;
+    }
+    return false;
+  });
+}
+
+void Reply(PtyProgram& program, std::string_view text) {
+  program.Type(text);
+  program.Type(keys::kEnter);
+}
+
+// Starts utility `number` from the menu and waits until it runs.
+bool StartUtility(PtyProgram& program, const BoardFixture& board, std::string_view number) {
+  if (!WaitForPrompt(program)) return false;
+  Reply(program, "e");
+  if (!program.WaitForText("Enter external utility : ")) return false;
+  Reply(program, number);
+  return program.WaitFor([&] { return std::filesystem::exists(board.Path() / "started"); });
+}
+
+TEST(ConsoleSession, TheProgramLeadsItsSessionAndAStopRequestDoesNotFreezeIt) {
+  const BoardFixture board(SessionBoard());
+  PtyOptions options = OnTheBoard(board);
+  options.answerQueries = false;
+  PtyProgram program(options);
+  ASSERT_TRUE(AnswerAsKitty(program)) << program.Describe();
+  ASSERT_TRUE(WaitForPrompt(program)) << program.Describe();
+  ASSERT_EQ(getsid(program.Pid()), program.Pid()) << "the harness starts it as a session leader";
+
+  // Its process group is orphaned: a stop request from outside is not carried
+  // out, and the console goes on taking commands.
+  program.Signal(SIGTSTP);
+  program.PumpFor(200ms);
+  // The pause key holds the reply; the key that ends the pause is not typed,
+  // or "x?" would be no command.
+  program.Type(kPause);
+  program.Type("x");
+  Reply(program, "?");
+  ASSERT_TRUE(program.WaitForText("T-Text editor")) << program.Describe();
+  Reply(program, "e");
+  ASSERT_TRUE(program.WaitForText("Enter external utility : ")) << program.Describe();
+  Reply(program, "4");
+  ASSERT_TRUE(program.WaitForText("utility four ran")) << program.Describe();
+  Reply(program, "0");
+  ASSERT_TRUE(WaitForPrompt(program)) << program.Describe();
+  Reply(program, "q");
+  const auto status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(0));
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+}
+
+TEST(ConsoleSession, AHangUpDuringACommandHangsItUpAndEndsWith129WhenItHasEnded) {
+  struct Case {
+    std::string_view utility;
+    std::string_view what;
+    Clock::duration atLeast;  // how long the command goes on after the hang-up
+  };
+  const Case cases[] = {
+      {"1", "a command that traps the hang-up", 0s},
+      {"2", "a command that the hang-up ends", 0s},
+      {"3", "a command that ignores the hang-up", 1500ms},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const BoardFixture board(SessionBoard());
+    PtyProgram program(OnTheBoard(board));
+    ASSERT_TRUE(StartUtility(program, board, test.utility)) << program.Describe();
+
+    const auto hungUp = Clock::now();
+    program.CloseTerminal();
+    const auto status = program.WaitForExit(20s);
+    const auto took = Clock::now() - hungUp;
+    ASSERT_TRUE(status) << program.Describe();
+    EXPECT_EQ(*status, ExitStatus::Code(128 + SIGHUP));
+    EXPECT_GE(took, test.atLeast);
+    EXPECT_LT(took, test.atLeast + 5s) << "it waited for the command to end on its own";
+    // Waiting for the command, and ending after it, costs next to nothing.
+    EXPECT_LT(status->cpuSeconds, 1.0) << "it spun";
+    if (test.utility == "1") {
+      EXPECT_EQ(board.ReadFile("hup"), "hup\n");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvane::testing
