@@ -61,12 +61,13 @@ TEST(TerminalSession, ShowsOutputTakesKeysResizesAndReportsTheEnd) {
     SCOPED_TRACE(EmulatorName(emulator));
     const auto session = StartSession(
         emulator, Shell("trap 'stty size; exit 4' WINCH; printf '\\033[34;43mblue\\033[0m\\n';"
-                        "stty raw -echo; head -c 3 | od -An -tx1; stty sane; echo typed;"
+                        "stty raw -echo; echo ready; head -c 3 | od -An -tx1; stty sane; echo typed;"
                         "while :; do sleep 0.05; done"));
     ASSERT_TRUE(session->WaitForRowText(1, "blue")) << session->Describe();
     EXPECT_EQ(session->CellAt(1, 1).foreground, PcColorRgb(1));
     EXPECT_EQ(session->CellAt(1, 1).background, PcColorRgb(6));
     EXPECT_TRUE(session->CellAt(1, 5).defaultBackground);
+    ASSERT_TRUE(session->WaitForText("ready")) << session->Describe();
     session->Type("\x1b\r\x7f");
     ASSERT_TRUE(session->WaitForText("1b 0d 7f")) << session->Describe();
     ASSERT_TRUE(session->WaitForText("typed")) << session->Describe();
