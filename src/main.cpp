@@ -21,5 +21,5 @@ int main() {
   kelvane::FileChannels files;
   return kelvane::RunKelvane(
       [&](kelvane::ConsoleServices& console) { return kelvane::RunControlProgram(console, files); },
-      [&] { files.CloseChannels({}); }, ParseReplyNumber);
+      [&] { files.ReleaseChannels(); }, ParseReplyNumber);
 }

@@ -16,8 +16,9 @@ namespace kelvane {
 //   a low-level fault    255 (a fatal signal ends the process at once with it,
 //                        the terminal given back first)
 //   a termination        128 + the signal (SIGTERM, SIGHUP, the terminal gone)
-// closeAllChannels closes every open file channel with its data written; the
-// close-down calls it first on every end. parseNumber is the number text reader
+// closeAllChannels closes every open file channel; the close-down calls it
+// first on every end. An output channel still open then was broken off, and
+// the file it would have replaced keeps its old contents. parseNumber is the number text reader
 // that the line input uses. Returns the process exit status.
 int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                const std::function<void()>& closeAllChannels, NumberParser parseNumber);

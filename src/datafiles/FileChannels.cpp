@@ -69,17 +69,9 @@ void RaiseForLocation(const LocatedFile& located) {
 
 FileChannels::FileChannels() = default;
 
-// The close-down closes every channel before the layer goes away; this only
-// guards the files when it did not run, and has nobody to report a failure to.
-FileChannels::~FileChannels() {
-  for (int number = kFirstChannel; number <= kLastChannel; ++number) {
-    try {
-      CloseChannel(number);
-    } catch (const KelvaneError&) {
-      // The failing channel has been released and its new file removed.
-    }
-  }
-}
+// Whatever is still open when the layer goes away was broken off, as at the
+// close-down.
+FileChannels::~FileChannels() { ReleaseChannels(); }
 
 void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::string_view name,
                             int recordLength) {
@@ -292,6 +284,11 @@ void FileChannels::CloseChannels(std::initializer_list<int> channelNumbers) {
 // system to write out. A sync() of the whole system here would only make the
 // prompt wait for other programs' data.
 void FileChannels::ResetFiles() { CloseChannels(); }
+
+void FileChannels::ReleaseChannels() {
+  current = nullptr;
+  for (std::unique_ptr<FileChannel>& channel : channels) channel.reset();
+}
 
 void FileChannels::DeleteFiles(std::string_view name) {
   const ResolvedName resolved = ResolveName(name);

@@ -43,6 +43,11 @@ class FileChannels {
   void CloseChannels(std::initializer_list<int> channelNumbers = {});
   // Closes every channel, then has the system write its buffers to disk.
   void ResetFiles();
+  // The close-down's close: every channel is released and nothing is written.
+  // An output channel still open then was not closed by the program itself: a
+  // termination or an error broke off what it was writing, so its new file is
+  // removed and the old file stays as it was. Input channels are simply closed.
+  void ReleaseChannels();
   // Deletes the files that match a name; wildcards * and ? in the last component.
   void DeleteFiles(std::string_view name);
 

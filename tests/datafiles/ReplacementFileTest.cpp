@@ -117,6 +117,34 @@ TEST(PutReplacementInPlace, WritesAFileThatVanishedWhileTheChannelWasOpen) {
   EXPECT_EQ(directory.ReadFile("colors.chg"), " 0 \r\n");
 }
 
+// What the close-down finds still open was broken off: nothing of it may take
+// the old file's place, whether part of it reached the new file or not.
+TEST(ReleaseChannels, GivesUpTheOutputThatTheProgramDidNotClose) {
+  TempDirectory directory;
+  directory.WriteFile("COLORS.CHG", "old\r\n");
+  directory.WriteFile("UTILS.CNF", "Night Owl\r\n");
+  const std::vector<std::string> before = EntriesOf(".");
+  {
+    FileChannels files;
+    files.OpenFile("o", 2, "colors.chg");
+    files.OpenFile("o", 3, "new.txt");
+    // Two blocks of these have reached the new file already.
+    WriteLines(files, 2, 300);
+    files.OpenFile("I", 1, "UTILS.CNF");
+    files.ReleaseChannels();
+    EXPECT_EQ(EntriesOf("."), before);
+    EXPECT_EQ(directory.ReadFile("COLORS.CHG"), "old\r\n");
+    // Every channel is free again.
+    files.OpenFile("I", 1, "UTILS.CNF");
+    files.OpenFile("O", 2, "COLORS.CHG");
+    files.OpenFile("O", 3, "new.txt");
+    WriteLines(files, 2, 1);
+  }
+  // The layer that goes away with channels open gives them up the same way.
+  EXPECT_EQ(EntriesOf("."), before);
+  EXPECT_EQ(directory.ReadFile("COLORS.CHG"), "old\r\n");
+}
+
 // Writes beyond a size limit fail as on a full disk: the process file-size
 // limit makes them fail with EFBIG (the signal it would send is ignored).
 class FileSizeLimit {

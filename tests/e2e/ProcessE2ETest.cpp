@@ -170,6 +170,10 @@ TEST(ProcessEnds, RedirectedInputAndOutputGiveTheReportBytesAndTheStatus) {
   }
 }
 
+// The driver hands the process layer a close that writes (CloseChannels), so
+// this shows that the close-down runs the close it was given at an error stop.
+// kelvane itself gives ReleaseChannels, which puts nothing of a broken-off
+// output channel in place (ColorSaveE2ETest).
 TEST(ErrorStop, TheCloseDownWritesTheDataOfTheOpenChannels) {
   TempDirectory directory;
   PtyOptions options = Driver({"written-then-error"});

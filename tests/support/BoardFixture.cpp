@@ -1,6 +1,6 @@
 #include "support/BoardFixture.h"
 
-#include <cstring>
+#include <algorithm>
 #include <sstream>
 
 extern char** environ;
@@ -47,9 +47,19 @@ void BoardFixture::RemoveFile(std::string_view name) const {
 std::filesystem::path BoardFixture::InterpreterPath() const { return Path() / kInterpreterName; }
 
 std::vector<std::string> BoardFixture::Environment(const std::vector<std::string>& extra) const {
+  // An entry of this process that the interpreter or an extra entry sets anew
+  // is left out, so that each name is in the environment once.
+  const auto setAnew = [&](std::string_view entry) {
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string_view::npos) return false;
+    const std::string_view name = entry.substr(0, equals + 1);
+    if (name == "COMSPEC=") return true;
+    return std::any_of(extra.begin(), extra.end(),
+                       [&](const std::string& set) { return set.starts_with(name); });
+  };
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "COMSPEC=", 8) != 0) environment.emplace_back(*entry);
+    if (!setAnew(*entry)) environment.emplace_back(*entry);
   }
   environment.push_back("COMSPEC=" + InterpreterPath().string());
   environment.insert(environment.end(), extra.begin(), extra.end());

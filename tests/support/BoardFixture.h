@@ -35,7 +35,8 @@ class BoardFixture {
 
   std::filesystem::path InterpreterPath() const;
   // The environment for the program: this process's own, with COMSPEC set to
-  // the recording interpreter, plus the extra entries given ("NAME=value").
+  // the recording interpreter, plus the extra entries given ("NAME=value"),
+  // each in place of this process's own entry of that name.
   std::vector<std::string> Environment(const std::vector<std::string>& extra = {}) const;
   // The calls the interpreter has seen so far, in order, each its arguments:
   // {"-c", "go NIGHTOWL"} for a command line, {} for the interactive shell.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace kelvane::testing {
 namespace {
@@ -36,6 +37,15 @@ RedirectedRun RunRedirected(const std::string& program, std::string_view input,
                             const std::filesystem::path& directory,
                             const std::vector<std::string>& environment,
                             std::chrono::seconds deadline) {
+  return RunRedirected(
+      std::vector<std::string>{program}, input, directory, environment, [](pid_t) {}, deadline);
+}
+
+RedirectedRun RunRedirected(const std::vector<std::string>& command, std::string_view input,
+                            const std::filesystem::path& directory,
+                            const std::vector<std::string>& environment,
+                            const std::function<void(pid_t)>& whileRunning,
+                            std::chrono::seconds deadline) {
   const int inputFd = InputFile(input);
   int outputPipe[2];
   int errorPipe[2];
@@ -44,7 +54,9 @@ RedirectedRun RunRedirected(const std::string& program, std::string_view input,
 
   // Everything the child needs is made before the fork.
   const std::string directoryText = directory.string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   std::vector<char*> envp;
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
@@ -58,12 +70,15 @@ RedirectedRun RunRedirected(const std::string& program, std::string_view input,
     dup2(errorPipe[1], 2);
     closefrom(3);
     if (chdir(directoryText.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(inputFd);
   close(outputPipe[1]);
   close(errorPipe[1]);
+  // The watcher ends before the program is reaped, so that it never acts on a
+  // process id that the system may already have given to another process.
+  std::thread watcher(whileRunning, pid);
 
   RedirectedRun run;
   const auto end = std::chrono::steady_clock::now() + deadline;
@@ -96,6 +111,7 @@ RedirectedRun RunRedirected(const std::string& program, std::string_view input,
   for (const pollfd& fd : fds) {
     if (fd.fd >= 0) close(fd.fd);
   }
+  watcher.join();
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,15 @@ struct RedirectedRun {
 RedirectedRun RunRedirected(const std::string& program, std::string_view input,
                             const std::filesystem::path& directory,
                             const std::vector<std::string>& environment,
+                            std::chrono::seconds deadline = std::chrono::seconds(60));
+
+// The same for a command line (the program, then its arguments), with a watcher
+// that runs on a thread of its own while the program does, given its process
+// id: it can wait for the program to reach a point and then act on it.
+RedirectedRun RunRedirected(const std::vector<std::string>& command, std::string_view input,
+                            const std::filesystem::path& directory,
+                            const std::vector<std::string>& environment,
+                            const std::function<void(pid_t)>& whileRunning,
                             std::chrono::seconds deadline = std::chrono::seconds(60));
 
 }  // namespace kelvane::testing

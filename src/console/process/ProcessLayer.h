@@ -55,7 +55,8 @@ int ExitStatusOfError(MessageKey key);
 // Running out of memory counts as error 14, the text store being full.
 class ProcessLayer {
  public:
-  // closeAllChannels closes every file channel with its data written.
+  // closeAllChannels closes every file channel; an output channel still open
+  // then was broken off and puts nothing in place.
   ProcessLayer(ProcessState& state, TextScreen& screen, Terminal& terminal, Keyboard& keyboard,
                OutputStream& standardOutput, std::function<void()> closeAllChannels);
 

@@ -1,0 +1,138 @@
+// The colour save of the kelvane binary, with redirected standard input and no
+// terminal, against what can go wrong around it: a termination at a chosen
+// moment of the save, leftovers of saves that were killed, several spellings
+// of the colour file's name, and links planted by other users.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/BoardFixture.h"
+#include "support/RunRedirected.h"
+
+namespace kelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Enters the colour editor, sets the prompt colour to 12, saves and quits.
+constexpr std::string_view kSaveInput = "c\rp\r12\rs\rq\r";
+const std::string kNewColors = " 12 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n";
+
+std::vector<std::string> EntriesOf(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The new file of a save in progress: the hidden entry beside the colour file.
+std::optional<fs::path> NewColorFile(const fs::path& directory) {
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    if (entry.path().filename().string().starts_with(".COLORS.CHG.")) return entry.path();
+  }
+  return std::nullopt;
+}
+
+std::string StraceProgram() {
+  const char* path = std::getenv("PATH");
+  std::string directories = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= directories.size();) {
+    const std::size_t end = std::min(directories.find(':', start), directories.size());
+    const fs::path candidate = fs::path(directories.substr(start, end - start)) / "strace";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return {};
+}
+
+// The process that strace started: kelvane, once it has been forked.
+pid_t TracedChild(pid_t strace) {
+  const std::string children =
+      "/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) + "/children";
+  std::ifstream list(children);
+  pid_t child = 0;
+  list >> child;
+  return child;
+}
+
+// A termination at a chosen moment of the save. strace holds kelvane inside
+// one system call of the save (its return is delayed for a second); the test
+// waits until the new file shows that the save has reached that call, then
+// signals kelvane, which takes the signal as the call returns. So the signal
+// always lands at the same point, whatever the machine's speed.
+TEST(ColorSave, ATerminationDuringTheSaveLeavesTheOldOrTheNewColoursWhole) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed; the held save is not tested";
+  {
+    const BoardFixture probe;
+    const RedirectedRun traced = RunRedirected({strace, "-o", "/dev/null", "/bin/true"}, "",
+                                               probe.Path(), probe.Environment(), [](pid_t) {});
+    if (traced.exitStatus != 0) {
+      GTEST_SKIP() << "strace cannot trace here (" << traced.errors
+                   << "); the held save is not tested";
+    }
+  }
+  struct Case {
+    std::string name;
+    // The call that is held, and how many bytes the new file holds once the
+    // save has reached it.
+    std::string heldCall;
+    std::uintmax_t bytesWhenHeld;
+    int signalNumber;
+    bool newColorsKept;
+  } const cases[] = {
+      // The new file has just been made; the five lines are still to come.
+      {"SIGTERM while the new file is made", "fchmod", 0, SIGTERM, false},
+      {"SIGHUP while the new file is made", "fchmod", 0, SIGHUP, false},
+      // The five lines are written and being synced: the save ends first.
+      {"SIGTERM while the new file is synced", "fsync", kNewColors.size(), SIGTERM, true},
+      {"SIGHUP while the new file is synced", "fsync", kNewColors.size(), SIGHUP, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const BoardFixture board;
+    const std::string oldColors = board.ReadFile("COLORS.CHG");
+    const std::vector<std::string> entriesBefore = EntriesOf(board.Path());
+    bool signalled = false;
+    const auto signalWhenHeld = [&](pid_t tracer) {
+      const auto giveUp = std::chrono::steady_clock::now() + 30s;
+      while (std::chrono::steady_clock::now() < giveUp) {
+        const std::optional<fs::path> newFile = NewColorFile(board.Path());
+        std::error_code error;
+        if (newFile && fs::file_size(*newFile, error) >= test.bytesWhenHeld && !error) {
+          const pid_t kelvane = TracedChild(tracer);
+          signalled = kelvane > 0 && kill(kelvane, test.signalNumber) == 0;
+          return;
+        }
+        std::this_thread::sleep_for(2ms);
+      }
+    };
+    const RedirectedRun run =
+        RunRedirected({strace, "-o", "/dev/null", "-e",
+                       "inject=" + test.heldCall + ":delay_exit=1000000:when=1", KELVANE_BINARY},
+                      kSaveInput, board.Path(), board.Environment({"LSAN_OPTIONS=detect_leaks=0"}),
+                      signalWhenHeld);
+    ASSERT_TRUE(signalled) << "the save never reached " << test.heldCall << ": " << run.errors;
+    EXPECT_EQ(run.exitStatus, 128 + test.signalNumber) << run.errors;
+    EXPECT_EQ(board.ReadFile("COLORS.CHG"), test.newColorsKept ? kNewColors : oldColors);
+    EXPECT_EQ(EntriesOf(board.Path()), entriesBefore);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane::testing
