@@ -3,8 +3,11 @@
 //    empty reply) with redirected input, against shell-script menus that read
 //    the same two files, print the same prompt and read the reply;
 //  - the peak resident memory of a whole run.
-// Each figure is the slope between two runs with different numbers of replies,
-// so start-up (Kelvane's pause of about a second included) drops out.
+// A round trip is counted in CPU time (user and system, of the program and of
+// every process it waited for), which a loaded machine disturbs far less than
+// the time on the clock. Each figure is the slope between two runs with
+// different numbers of replies, so start-up (Kelvane's pause of about a second
+// included) drops out.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -95,11 +98,28 @@ struct Board {
   }
 };
 
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
+// The CPU time of every child reaped so far, and of the children they reaped.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+struct RunTimes {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+};
+
 // Runs a program in the board with standard input from a file, standard output
-// to /dev/null and no controlling terminal; returns the wall time in seconds.
-double TimedRun(const Board& board, const std::string& program, const std::string& input) {
+// to /dev/null and no controlling terminal.
+RunTimes TimedRun(const Board& board, const std::string& program, const std::string& input) {
   const fs::path inputPath = board.directory / "input.txt";
   WriteFile(inputPath, input);
+  const double cpuBefore = ChildrenCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -120,7 +140,7 @@ double TimedRun(const Board& board, const std::string& program, const std::strin
     std::fprintf(stderr, "%s ended with status %d\n", program.c_str(), status);
     std::exit(1);
   }
-  return std::chrono::duration<double>(end - start).count();
+  return {std::chrono::duration<double>(end - start).count(), ChildrenCpuSeconds() - cpuBefore};
 }
 
 std::string EmptyReplies(int count) {
@@ -129,14 +149,14 @@ std::string EmptyReplies(int count) {
   return input + "q\r\n";
 }
 
-// Seconds per prompt round trip: the slope between a short and a long run,
-// each the best of three.
+// CPU seconds per prompt round trip: the slope between a short and a long run,
+// each the best of five.
 double PerPrompt(const Board& board, const std::string& program, int shortCount, int longCount) {
   double shortBest = 1e9;
   double longBest = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    shortBest = std::min(shortBest, TimedRun(board, program, EmptyReplies(shortCount)));
-    longBest = std::min(longBest, TimedRun(board, program, EmptyReplies(longCount)));
+  for (int round = 0; round < 5; ++round) {
+    shortBest = std::min(shortBest, TimedRun(board, program, EmptyReplies(shortCount)).cpuSeconds);
+    longBest = std::min(longBest, TimedRun(board, program, EmptyReplies(longCount)).cpuSeconds);
   }
   return (longBest - shortBest) / (longCount - shortCount);
 }
@@ -151,7 +171,7 @@ int main() {
   // utility menu.
   std::string wholeRun = EmptyReplies(1000);
   wholeRun.insert(0, "?\r\nc\r\nq\r\ne\r\n0\r\nx\r\n");
-  const double wholeSeconds = TimedRun(board, KELVANE_BINARY, wholeRun);
+  const double wholeSeconds = TimedRun(board, KELVANE_BINARY, wholeRun).wallSeconds;
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   const double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -160,15 +180,19 @@ int main() {
 
   const double kelvane = PerPrompt(board, KELVANE_BINARY, 500, 5500);
   const double shell = PerPrompt(board, (board.directory / "menu.sh").string(), 100, 1100);
-  std::printf("prompt round trip, Kelvane:                      %8.2f us\n", kelvane * 1e6);
-  std::printf("prompt round trip, shell menu (sh, date):        %8.2f us  (Kelvane %.1fx faster)\n",
-              shell * 1e6, shell / kelvane);
+  std::printf("prompt round trip in CPU time, Kelvane:                      %8.2f us\n",
+              kelvane * 1e6);
+  std::printf(
+      "prompt round trip in CPU time, shell menu (sh, date):        %8.2f us  (Kelvane %.1fx "
+      "cheaper)\n",
+      shell * 1e6, shell / kelvane);
   if (access("/bin/bash", X_OK) == 0) {
     const double bash = PerPrompt(board, (board.directory / "menu.bash").string(), 500, 5500);
     std::printf(
-        "prompt round trip, shell menu (bash builtins):  %8.2f us  (Kelvane %.1fx faster)\n",
+        "prompt round trip in CPU time, shell menu (bash builtins):  %8.2f us  (Kelvane %.1fx "
+        "cheaper)\n",
         bash * 1e6, bash / kelvane);
   }
-  std::printf("goal: Kelvane at least 10x faster than the shell menu\n");
+  std::printf("goal: Kelvane at least 10x cheaper than the shell menu\n");
   return 0;
 }
