@@ -83,12 +83,16 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                const std::function<void()>& closeAllChannels, NumberParser parseNumber) {
   InstallSignalHandlers();
   const std::unique_ptr<PosixTerminal> posixTerminal = PosixTerminal::Open();
-  InstallCrashHandler(posixTerminal.get());
   NullTerminal noTerminal;
   Terminal& terminal = posixTerminal ? static_cast<Terminal&>(*posixTerminal) : noTerminal;
 
   ProcessState state;
   state.inputRedirected = !(posixTerminal && posixTerminal->IsStandardInput());
+  // Its end, at every end of the program, leaves the offset of a redirected
+  // standard input just after the last key taken.
+  std::unique_ptr<RedirectedKeyboard> redirectedKeys;
+  if (state.inputRedirected) redirectedKeys = std::make_unique<RedirectedKeyboard>(0);
+  InstallCrashHandler(posixTerminal.get(), redirectedKeys.get());
   state.outputRedirected = !(posixTerminal && posixTerminal->IsStandardOutput());
   if (posixTerminal) {
     state.savedBreakSetting = ReadBreakSetting(posixTerminal->Fd());
@@ -111,8 +115,6 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
     terminalKeys =
         std::make_unique<TerminalKeyboard>(*posixTerminal, [&] { screen.ApplyResize(); });
   }
-  std::unique_ptr<Keyboard> redirectedKeys;
-  if (state.inputRedirected) redirectedKeys = std::make_unique<RedirectedKeyboard>(0);
   Keyboard& replyKeys = state.inputRedirected ? *redirectedKeys : *terminalKeys;
   LpPrinter printer;
   HotKeys hotKeys(terminalKeys.get(), replyKeys, printer,
@@ -125,7 +127,8 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                       !state.outputRedirected, parseNumber);
   SystemClock clock;
   const std::vector<std::string> environment = ProgramEnvironment();
-  PosixCommandHost host(environment, posixTerminal ? posixTerminal->Fd() : -1);
+  PosixCommandHost host(environment, posixTerminal ? posixTerminal->Fd() : -1,
+                        redirectedKeys.get());
   CommandRunner commands(screen, host, environment);
   ConsoleServices services{screen, lineInput, commands, clock};
 

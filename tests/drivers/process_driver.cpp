@@ -5,6 +5,8 @@
 //   written-then-error writes the number 42 to OUT.TXT on channel 1, then opens
 //                      a missing file on channel 2 with channel 1 still open
 //   reply              prints "waiting", reads a reply, prints it, ends normally
+//   reply-then END     reads a reply, then ends by END: "error" (error 53),
+//                      "termination" (SIGTERM) or "crash" (SIGFPE)
 //   break              prints "prompt>" and reads a reply (to be broken off)
 //   command CMD...     for each CMD: prints "before>", runs it, prints "<after";
 //                      then reads a reply and ends normally
@@ -64,6 +66,16 @@ class Script {
       const std::string reply = console.lineInput.ReadTextReply("");
       Step();
       console.screen.PrintLine("got " + reply);
+      return 0;
+    }
+    if (mode == "reply-then") {
+      Step();
+      console.lineInput.ReadTextReply("");
+      const std::string end = arguments.at(1);
+      if (end == "error") files.OpenFile("I", 1, "NOSUCH.CHG");
+      if (end == "termination") raise(SIGTERM);
+      if (end == "crash") raise(SIGFPE);
+      Step();
       return 0;
     }
     if (mode == "break") {

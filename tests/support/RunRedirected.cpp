@@ -73,7 +73,6 @@ RedirectedRun RunRedirected(const std::vector<std::string>& command, std::string
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  close(inputFd);
   close(outputPipe[1]);
   close(errorPipe[1]);
   // The watcher ends before the program is reaped, so that it never acts on a
@@ -115,6 +114,12 @@ RedirectedRun RunRedirected(const std::vector<std::string>& command, std::string
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  char chunk[4096];
+  ssize_t count = 0;
+  while ((count = read(inputFd, chunk, sizeof chunk)) > 0) {
+    run.inputLeft.append(chunk, static_cast<std::size_t>(count));
+  }
+  close(inputFd);
   if (killed) return run;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;

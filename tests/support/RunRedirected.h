@@ -12,6 +12,9 @@ namespace kelvane::testing {
 struct RedirectedRun {
   std::string output;  // everything written to standard output
   std::string errors;  // everything written to standard error
+  // What a reader of the same open input finds once the program has ended:
+  // the input from the offset the program left it at.
+  std::string inputLeft;
   // The exit status, or 128 + the signal number for a program that a signal
   // ended; -1 when the deadline passed and the program was killed.
   int exitStatus = -1;

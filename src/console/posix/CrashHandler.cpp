@@ -30,6 +30,7 @@ constexpr std::array<FatalSignal, 5> kFatalSignals = {{
 }};
 
 std::atomic<const PosixTerminal*> crashTerminal{nullptr};
+std::atomic<const RedirectedKeyboard*> crashInput{nullptr};
 std::array<std::string, kFatalSignals.size()> reports;
 std::array<struct sigaction, kFatalSignals.size()> previousActions;
 bool installed = false;
@@ -40,6 +41,9 @@ void OnFatalSignal(int signalNumber) {
   if (const PosixTerminal* terminal = crashTerminal.load()) {
     terminal->RestoreSettingsFromSignalHandler();
   }
+  if (const RedirectedKeyboard* input = crashInput.load()) {
+    input->GiveBackReadAheadFromSignalHandler();
+  }
   for (std::size_t index = 0; index < kFatalSignals.size(); ++index) {
     if (kFatalSignals[index].signalNumber == signalNumber) WriteFully(1, reports[index]);
   }
@@ -48,8 +52,9 @@ void OnFatalSignal(int signalNumber) {
 
 }  // namespace
 
-void InstallCrashHandler(const PosixTerminal* terminal) {
+void InstallCrashHandler(const PosixTerminal* terminal, const RedirectedKeyboard* standardInput) {
   crashTerminal.store(terminal);
+  crashInput.store(standardInput);
   if (installed) return;
   stack_t alternate{};
   alternate.ss_sp = handlerStack.data();
@@ -76,6 +81,7 @@ void RemoveCrashHandler() {
     sigaction(kFatalSignals[index].signalNumber, &previousActions[index], nullptr);
   }
   crashTerminal.store(nullptr);
+  crashInput.store(nullptr);
   installed = false;
 }
 

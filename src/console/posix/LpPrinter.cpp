@@ -29,12 +29,10 @@ void LpPrinter::StartJob() {
   }
   // Standard input the pipe, lp's own messages to /dev/null, a process group of its own.
   char* const argv[] = {program.data(), nullptr};
-  const int startError = StartChild(program, argv, environ,
-                                    {.searchPath = true,
-                                     .ownProcessGroup = true,
-                                     .standardInput = fds[0],
-                                     .discardOutput = true},
-                                    child);
+  const int startError = StartChild(
+      program, argv, environ,
+      {.searchPath = true, .ownProcessGroup = true, .standardInput = fds[0], .discardOutput = true},
+      child);
   close(fds[0]);
   if (startError != 0) {
     close(fds[1]);

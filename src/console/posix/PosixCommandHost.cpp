@@ -37,8 +37,9 @@ void RegainForeground(int terminalFd, pid_t programGroup) {
 
 }  // namespace
 
-PosixCommandHost::PosixCommandHost(std::vector<std::string> commandEnvironment, int fd)
-    : environment(std::move(commandEnvironment)), terminalFd(fd) {}
+PosixCommandHost::PosixCommandHost(std::vector<std::string> commandEnvironment, int fd,
+                                   RedirectedKeyboard* redirectedInput)
+    : environment(std::move(commandEnvironment)), terminalFd(fd), standardInput(redirectedInput) {}
 
 CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpreter,
                                                       const std::vector<std::string>& arguments) {
@@ -53,6 +54,8 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
   const pid_t programGroup = getpgrp();
   const bool programInForeground = terminalFd >= 0 && tcgetpgrp(terminalFd) == programGroup;
 
+  // The command reads on from just after the last key the program took.
+  if (standardInput != nullptr) standardInput->GiveBackReadAhead();
   pid_t child = 0;
   const int spawnError = StartChild(interpreter, argv.data(), envp.data(), {}, child);
   if (spawnError != 0) return StartResultOfSpawnError(spawnError);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/posix/RedirectedKeyboard.h"
 #include "console/process/CommandRunner.h"
 
 namespace kelvane {
@@ -15,12 +16,16 @@ namespace kelvane {
 // as a shell does after a job. The signals the program ignores for itself
 // (SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ) are at their defaults in the child,
 // and SIGTSTP is at its default in the program while it waits. The
-// child's exit status is read only to reap it.
+// child's exit status is read only to reap it. The child inherits standard
+// input; when the program reads it redirected, whatever it read ahead of its
+// keys is given back first.
 class PosixCommandHost : public CommandHost {
  public:
   // environment: handed to every command unchanged. terminalFd: the terminal
-  // the program runs on, or -1 when there is none.
-  PosixCommandHost(std::vector<std::string> environment, int terminalFd);
+  // the program runs on, or -1 when there is none. redirectedInput: the
+  // reader of standard input when it is not that terminal, else nullptr.
+  PosixCommandHost(std::vector<std::string> environment, int terminalFd,
+                   RedirectedKeyboard* redirectedInput = nullptr);
 
   StartResult RunAndWait(const std::string& interpreter,
                          const std::vector<std::string>& arguments) override;
@@ -28,6 +33,7 @@ class PosixCommandHost : public CommandHost {
  private:
   std::vector<std::string> environment;
   int terminalFd;
+  RedirectedKeyboard* standardInput;
 };
 
 // How a failed start counts: lack of memory or of processes (ENOMEM, EAGAIN)
