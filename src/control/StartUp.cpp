@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/Version.h"
 #include "control/EntryPoint.h"
 #include "control/ReadStatement.h"
 
@@ -41,7 +42,7 @@ EntryPoint RunStartUp(ControlContext& context) {
   files.CloseChannels({1});
 
   BeginStep(EntryPoint::kStartUp, 7);
-  screen.PrintLine("Kelvane 1.00");
+  screen.PrintLine("Kelvane " + std::string(ProgramVersion()));
   BeginStep(EntryPoint::kStartUp, 8);
   screen.PrintLine("Control your BBS system with style!");
   BeginStep(EntryPoint::kStartUp, 9);

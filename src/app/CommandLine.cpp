@@ -1,0 +1,179 @@
+#include "app/CommandLine.h"
+
+#include <array>
+#include <optional>
+
+#include "common/Version.h"
+
+namespace kelvane {
+namespace {
+
+enum class Takes {
+  kNothing,
+  kValue,          // --name=VALUE or --name VALUE; -x VALUE or -xVALUE
+};
+
+// What one option does with its value (empty for options that take none);
+// an error sentence when the value is not one it accepts.
+using Apply = std::optional<std::string> (*)(CommandLine& options, std::string_view value);
+
+struct OptionSpec {
+  std::string_view longName;
+  char shortName;  // 0: none
+  Takes takes;
+  std::string_view valueName;  // what the value is, for "needs a ..." messages
+  Apply apply;
+};
+
+std::optional<std::string> ApplyHelp(CommandLine& options, std::string_view) {
+  options.help = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyVersion(CommandLine& options, std::string_view) {
+  options.version = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyBoard(CommandLine& options, std::string_view value) {
+  options.boardDirectory = std::string(value);
+  return std::nullopt;
+}
+
+constexpr std::array kOptions{
+    OptionSpec{"help", 'h', Takes::kNothing, "", ApplyHelp},
+    OptionSpec{"version", 'V', Takes::kNothing, "", ApplyVersion},
+    OptionSpec{"board", 'd', Takes::kValue, "a directory", ApplyBoard},
+};
+
+const OptionSpec* FindLong(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.longName == name) return &spec;
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindShort(char name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.shortName != 0 && spec.shortName == name) return &spec;
+  }
+  return nullptr;
+}
+
+bool IsOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+// Walks the arguments once, left to right; the first fault ends the walk.
+class Parser {
+ public:
+  explicit Parser(std::span<const std::string_view> args) : arguments(args) {}
+
+  ParsedCommandLine Run() {
+    bool optionsEnded = false;
+    while (result.error.empty() && next < arguments.size()) {
+      const std::string_view argument = arguments[next++];
+      if (!optionsEnded && argument == "--") {
+        optionsEnded = true;
+      } else if (!optionsEnded && argument.starts_with("--")) {
+        LongOption(argument.substr(2));
+      } else if (!optionsEnded && IsOption(argument)) {
+        ShortOptions(argument.substr(1));
+      } else {
+        result.error = "unexpected argument '" + std::string(argument) + "'";
+      }
+    }
+    return result;
+  }
+
+ private:
+  void LongOption(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const OptionSpec* spec = FindLong(name);
+    const std::string shown = "--" + std::string(name);
+    if (spec == nullptr) {
+      result.error = "unknown option '" + shown + "'";
+      return;
+    }
+    std::optional<std::string_view> value;
+    if (equals != std::string_view::npos) value = text.substr(equals + 1);
+    switch (spec->takes) {
+      case Takes::kNothing:
+        if (value) {
+          result.error = "option '" + shown + "' takes no value";
+          return;
+        }
+        break;
+      case Takes::kValue:
+        if (!value && next < arguments.size()) value = arguments[next++];
+        if (!value || value->empty()) {
+          result.error = "option '" + shown + "' needs " + std::string(spec->valueName);
+          return;
+        }
+        break;
+    }
+    Apply(*spec, value.value_or(std::string_view()));
+  }
+
+  // A cluster such as -hV; an option that takes a value ends the cluster and
+  // takes the rest of it, or else the next argument.
+  void ShortOptions(std::string_view cluster) {
+    for (std::size_t i = 0; i < cluster.size() && result.error.empty(); ++i) {
+      const OptionSpec* spec = FindShort(cluster[i]);
+      const std::string shown = "-" + std::string(1, cluster[i]);
+      if (spec == nullptr) {
+        result.error = "unknown option '" + shown + "'";
+        return;
+      }
+      if (spec->takes == Takes::kNothing) {
+        Apply(*spec, {});
+        continue;
+      }
+      std::string_view value = cluster.substr(i + 1);
+      if (value.empty() && next < arguments.size()) value = arguments[next++];
+      if (value.empty()) {
+        result.error = "option '" + shown + "' needs " + std::string(spec->valueName);
+        return;
+      }
+      Apply(*spec, value);
+      return;
+    }
+  }
+
+  void Apply(const OptionSpec& spec, std::string_view value) {
+    if (std::optional<std::string> fault = spec.apply(result.options, value)) {
+      result.error = std::move(*fault);
+    }
+  }
+
+  std::span<const std::string_view> arguments;
+  std::size_t next = 0;
+  ParsedCommandLine result;
+};
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
+  return Parser(arguments).Run();
+}
+
+std::string UsageText() {
+  return R"(Usage: kelvane [OPTION]...
+The operator's console of a dial-up BBS: a coloured prompt from which one-letter
+commands start the BBS, the ten utilities, a shell and the editor, and change
+the colours. It works on the four files of the board in the current directory:
+extfiles.cnf, kelvane.cnf, COLORS.CHG and UTILS.CNF.
+
+Options:
+  -d, --board DIR    run on the board in DIR; the commands run there too
+  -h, --help         show this help and end
+  -V, --version      show the version and end
+
+Exit status: 0 after Q or a break; 1 when the first line of kelvane.cnf is
+neither YES nor NO; the error number after an error stop; 128+N after signal N;
+255 after a fault; 2 for a wrong command line or board directory.
+)";
+}
+
+std::string VersionText() { return "kelvane " + std::string(ProgramVersion()) + "\n"; }
+
+}  // namespace kelvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+// What the command line asks for. With no arguments at all every field keeps
+// its default and the program runs as it always has.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  // -d/--board DIR: where the board is.
+  std::optional<std::string> boardDirectory;
+};
+
+// The command line parsed, or what is wrong with it (a sentence without the
+// program's name in front), in `error`. The last of repeated options counts.
+struct ParsedCommandLine {
+  CommandLine options;
+  std::string error;
+};
+
+// arguments: the command line without the program's name.
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+// The text of --help, every line within 80 columns, ending with a new line.
+std::string UsageText();
+
+// The text of --version: "kelvane" and the version, and a new line.
+std::string VersionText();
+
+}  // namespace kelvane

@@ -1,0 +1,74 @@
+#include "app/KelvaneMain.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/ProgramRunner.h"
+#include "console/posix/WriteFully.h"
+#include "control/ControlProgram.h"
+#include "datafiles/FileChannels.h"
+#include "datafiles/NumberText.h"
+
+namespace kelvane {
+namespace {
+
+// A wrong command line, a board directory that cannot be entered: said before
+// anything else happens, the terminal untouched.
+constexpr int kUsageStatus = 2;
+
+void SayOnStandardError(const std::string& sentence) {
+  WriteFully(2, "kelvane: " + sentence + "\n");
+}
+
+// The help and the version go to standard output; a failure to write them is
+// not a success.
+int PrintAndEnd(const std::string& text) {
+  if (const int error = WriteFully(1, text); error != 0) {
+    SayOnStandardError(std::string("cannot write to standard output: ") + std::strerror(error));
+    return kUsageStatus;
+  }
+  return 0;
+}
+
+// The line input reads numbers with the data files' number text, handed in
+// here because the console does not depend on the data files.
+ReplyNumber ParseReplyNumber(std::string_view text, std::size_t start) {
+  const ParsedNumber parsed = ParseNumber(text, start);
+  return {parsed.value, parsed.end, parsed.error};
+}
+
+int RunBoard() {
+  FileChannels files;
+  return RunKelvane([&](ConsoleServices& console) { return RunControlProgram(console, files); },
+                    [&] { files.ReleaseChannels(); }, ParseReplyNumber);
+}
+
+}  // namespace
+
+int KelvaneMain(std::span<const std::string_view> arguments) {
+  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  if (!parsed.error.empty()) {
+    SayOnStandardError(parsed.error);
+    WriteFully(2, "Try 'kelvane --help'.\n");
+    return kUsageStatus;
+  }
+  const CommandLine& options = parsed.options;
+  if (options.help) return PrintAndEnd(UsageText());
+  if (options.version) return PrintAndEnd(VersionText());
+
+  // The board directory becomes the current one, so the board files are found
+  // there and every command starts there too.
+  if (options.boardDirectory && chdir(options.boardDirectory->c_str()) != 0) {
+    SayOnStandardError("cannot enter the board directory '" + *options.boardDirectory +
+                       "': " + std::strerror(errno));
+    return kUsageStatus;
+  }
+  return RunBoard();
+}
+
+}  // namespace kelvane
