@@ -1,0 +1,80 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane {
+namespace {
+
+// What a parse gave, in a few words: the options set, or the fault.
+std::string Outcome(const ParsedCommandLine& parsed) {
+  if (!parsed.error.empty()) return "error: " + parsed.error;
+  const CommandLine& options = parsed.options;
+  std::string text;
+  if (options.help) text += " help";
+  if (options.version) text += " version";
+  if (options.boardDirectory) text += " board=" + *options.boardDirectory;
+  return text.empty() ? "run" : text.substr(1);
+}
+
+TEST(ParseCommandLine, TakesEachOptionInEveryFormAndNamesWhatIsWrong) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string outcome;
+  } cases[] = {
+      {{}, "run"},
+      {{"-h"}, "help"},
+      {{"--help"}, "help"},
+      {{"-V"}, "version"},
+      {{"--version"}, "version"},
+      {{"-hV"}, "help version"},
+      {{"-d", "board"}, "board=board"},
+      {{"-dboard"}, "board=board"},
+      {{"--board", "board"}, "board=board"},
+      {{"--board=board"}, "board=board"},
+      {{"-d", "first", "--board=second"}, "board=second"},
+      // As with getopt, the argument after an option that needs one is its
+      // value, whatever it looks like.
+      {{"-d", "-h"}, "board=-h"},
+      {{"--board"}, "error: option '--board' needs a directory"},
+      {{"--board="}, "error: option '--board' needs a directory"},
+      {{"-d"}, "error: option '-d' needs a directory"},
+      {{"--help=yes"}, "error: option '--help' takes no value"},
+      {{"--bogus"}, "error: unknown option '--bogus'"},
+      {{"--hel"}, "error: unknown option '--hel'"},
+      {{"-x"}, "error: unknown option '-x'"},
+      {{"-hx"}, "error: unknown option '-x'"},
+      {{"board"}, "error: unexpected argument 'board'"},
+      {{"-"}, "error: unexpected argument '-'"},
+      {{"--", "-h"}, "error: unexpected argument '-h'"},
+      // A fault is reported even where --help would end the program anyway.
+      {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
+  };
+  for (const auto& test : cases) {
+    std::string shown;
+    for (std::string_view argument : test.arguments) shown += "[" + std::string(argument) + "]";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(Outcome(ParseCommandLine(test.arguments)), test.outcome);
+  }
+}
+
+TEST(UsageText, FitsEightyColumnsAndEndsWithANewLine) {
+  const std::string usage = UsageText();
+  ASSERT_FALSE(usage.empty());
+  EXPECT_EQ(usage.back(), '\n');
+  std::istringstream lines(usage);
+  std::string line;
+  while (std::getline(lines, line)) {
+    SCOPED_TRACE(line);
+    EXPECT_LE(line.size(), 80u);
+    EXPECT_EQ(line.find('\t'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

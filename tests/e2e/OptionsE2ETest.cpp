@@ -1,0 +1,141 @@
+// The kelvane binary given options: what it writes where, its exit status, and
+// that a refused command line or board directory leaves the terminal as it was.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "harness/PtyProgram.h"
+#include "support/BoardFixture.h"
+#include "support/RunRedirected.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane::testing {
+namespace {
+
+RedirectedRun RunWith(const std::vector<std::string>& arguments,
+                      const std::filesystem::path& directory,
+                      const std::vector<std::string>& environment, std::string_view input = "") {
+  std::vector<std::string> command{KELVANE_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunRedirected(command, input, directory, environment, [](pid_t) {});
+}
+
+TEST(Options, HelpAndVersionGoToStandardOutputAndEndWithZero) {
+  const BoardFixture board;
+  const RedirectedRun help = RunWith({"--help"}, board.Path(), board.Environment());
+  EXPECT_EQ(help.output, UsageText());
+  EXPECT_EQ(help.errors, "");
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(RunWith({"-h"}, board.Path(), board.Environment()).output, UsageText());
+
+  // The version is the build's one definition, the one the package gets too.
+  for (const char* option : {"--version", "-V"}) {
+    SCOPED_TRACE(option);
+    const RedirectedRun version = RunWith({option}, board.Path(), board.Environment());
+    EXPECT_EQ(version.output, "kelvane " KELVANE_PROJECT_VERSION "\n");
+    EXPECT_EQ(version.exitStatus, 0);
+  }
+  // Nothing ran: the board's interpreter was never called.
+  EXPECT_TRUE(board.RecordedCalls().empty());
+}
+
+TEST(Options, TheBannerShowsTheSameVersion) {
+  const BoardFixture board;
+  const RedirectedRun run = RunWith({}, board.Path(), board.Environment(), "q\r");
+  EXPECT_TRUE(run.output.starts_with("Kelvane " KELVANE_PROJECT_VERSION "\r\n")) << run.output;
+}
+
+TEST(Options, AWrongCommandLineIsNamedOnStandardErrorWithStatusTwo) {
+  const BoardFixture board;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string complaint;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"board"}, "unexpected argument 'board'"},
+      {{"--board"}, "option '--board' needs a directory"},
+      {{"--version=2"}, "option '--version' takes no value"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.complaint);
+    const RedirectedRun run = RunWith(test.arguments, board.Path(), board.Environment(), "q\r");
+    EXPECT_EQ(run.errors, "kelvane: " + test.complaint + "\nTry 'kelvane --help'.\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.exitStatus, 2);
+  }
+  EXPECT_TRUE(board.RecordedCalls().empty());
+}
+
+TEST(Options, TheBoardDirectoryHoldsTheFilesAndIsWhereCommandsRun) {
+  BoardFiles files;
+  files.extfiles = "pwd > where.txt\r\n";
+  const BoardFixture board(files);
+  const TempDirectory elsewhere;
+  const std::string boardPath = board.Path().string();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-d", boardPath}, {"--board=" + boardPath}}) {
+    SCOPED_TRACE(arguments.front());
+    const RedirectedRun run =
+        RunWith(arguments, elsewhere.Path(), board.Environment({"KELVANE_TEST_RUN_COMMANDS=1"}),
+                "e\r1\r0\rq\r");
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find(":Night Owl>"), std::string::npos) << run.output;
+    EXPECT_EQ(board.ReadFile("where.txt"),
+              std::filesystem::canonical(board.Path()).string() + "\n");
+    board.RemoveFile("where.txt");
+  }
+}
+
+TEST(Options, ABoardDirectoryThatCannotBeEnteredIsNamedWithTheReason) {
+  const BoardFixture board;
+  const std::string missing = (board.Path() / "no-such-board").string();
+  const std::string file = (board.Path() / "UTILS.CNF").string();
+  const struct {
+    std::string directory;
+    std::string reason;
+  } cases[] = {{missing, "No such file or directory"}, {file, "Not a directory"}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.directory);
+    const RedirectedRun run = RunWith({"-d", test.directory}, board.Path(), board.Environment());
+    EXPECT_EQ(run.errors,
+              "kelvane: cannot enter the board directory '" + test.directory + "': " + test.reason +
+                  "\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.exitStatus, 2);
+  }
+}
+
+// On a terminal, a refusal is the one line of standard error and nothing else:
+// no control sequence, the settings as they were.
+TEST(Options, ARefusalLeavesTheTerminalUntouched) {
+  const BoardFixture board;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"-d", "/no/such/board"},
+       "kelvane: cannot enter the board directory '/no/such/board': No such file or directory\r\n"},
+      {{"--bogus"}, "kelvane: unknown option '--bogus'\r\nTry 'kelvane --help'.\r\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.line);
+    PtyOptions options;
+    options.arguments = {KELVANE_BINARY};
+    options.arguments.insert(options.arguments.end(), test.arguments.begin(), test.arguments.end());
+    options.workingDirectory = board.Path();
+    PtyProgram program(options);
+    const std::optional<ExitStatus> status = program.WaitForExit();
+    ASSERT_TRUE(status) << program.Describe();
+    EXPECT_EQ(*status, ExitStatus::Code(2));
+    EXPECT_EQ(program.Output(), test.line);
+    EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+  }
+}
+
+}  // namespace
+}  // namespace kelvane::testing
