@@ -35,25 +35,34 @@ std::string JoinEntry(const std::string& directory, std::string_view entryName) 
 std::string LocatedFile::Path() const { return JoinEntry(directory, entryName); }
 
 std::optional<std::string> FindEntry(const std::string& directory, const PathComponent& component) {
-  struct stat status;
-  if (lstat(JoinEntry(directory, component.given).c_str(), &status) == 0) return component.given;
-  // An entry the system will not even look at (no search permission, say) is
-  // left to the open that follows, which reports why.
-  if (errno != ENOENT && errno != ENOTDIR) return component.given;
-  if (component.fromCurrentDirectory) return std::nullopt;
+  // A spelling whose entry the system will not even look at (no search
+  // permission, say) is taken as it is and left to the open that follows,
+  // which reports why.
+  const auto tryName = [&](const std::string& spelling) -> std::optional<std::string> {
+    struct stat status;
+    if (lstat(JoinEntry(directory, spelling).c_str(), &status) == 0) return spelling;
+    if (errno != ENOENT && errno != ENOTDIR) return component.given;
+    return std::nullopt;
+  };
+  if (component.fromCurrentDirectory) return tryName(component.given);
+  if (std::optional<std::string> upper = tryName(UpperCaseSpelling(component.given))) return upper;
 
   const DirectoryStream stream(opendir(directory.c_str()));
-  if (!stream) return std::nullopt;
-  std::optional<std::string> best;
+  if (!stream) {
+    // A directory that can be searched but not listed: only spellings can be
+    // tried, the name's own and the lower-case one.
+    if (std::optional<std::string> given = tryName(component.given)) return given;
+    return tryName(LowerCaseSpelling(component.given));
+  }
+  std::optional<std::string> first;
   while (const dirent* entry = readdir(stream.get())) {
     const std::string_view name = entry->d_name;
     if (IsDotOrDotDot(name)) continue;
     const std::optional<std::string> caseFree = CaseFreeForm(name);
     if (!caseFree || *caseFree != component.caseFree) continue;
-    if (name == component.caseFree) return std::string(name);
-    if (!best || name < *best) best = std::string(name);
+    if (!first || name < *first) first = std::string(name);
   }
-  return best;
+  return first;
 }
 
 LocatedFile LocateFile(const ResolvedName& name) {

@@ -31,9 +31,13 @@ struct LocatedFile {
 
 LocatedFile LocateFile(const ResolvedName& name);
 
-// The entry of a directory that a component names: the entry spelled exactly
-// as given; else the one spelled in upper case; else, of the entries whose
-// case-free form is the component's, the first in byte order.
+// The entry of a directory that a component names, the same whatever the
+// spelling of the name: the entry spelled in upper case (the form DOS-era
+// tools write, and the first of all spellings in byte order); else, of the
+// entries whose case-free form is the component's, the first in byte order;
+// in a directory that cannot be listed, the entry spelled as given, then the
+// one spelled in lower case. Nothing when there is none. A component from the
+// current directory names exactly the entry spelled as given.
 std::optional<std::string> FindEntry(const std::string& directory, const PathComponent& component);
 
 struct DirectoryEntry {

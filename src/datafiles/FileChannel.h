@@ -42,7 +42,7 @@ struct FileChannel {
   ChannelMode mode = ChannelMode::kInput;
   int handle = -1;
   // The file's path on this host; for output the place the new file goes to.
-  // An input file opened by its name as written keeps that, relative or not.
+  // An input file opened by its upper-case path keeps that, relative or not.
   std::string fullPath;
   FileIdentity identity;
   bool atEnd = false;

@@ -127,13 +127,14 @@ void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::strin
 void FileChannels::OpenForInput(FileChannel& channel, ResolvedName& name) {
   channel.mode = ChannelMode::kInput;
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
-  // The name is opened as written first: where that succeeds the case-free
-  // lookup would reach the same entry, so the directory walk (the current
-  // directory and a stat per component) is only needed when it fails. Any
-  // failure takes the walk, which reports it as it always has.
-  if (!name.pathAsWritten.empty()) {
-    channel.handle = OpenRetrying(name.pathAsWritten.c_str(), kFlags);
-    if (channel.handle >= 0) channel.fullPath = name.pathAsWritten;
+  // The name is opened in upper case first, the spelling the lookup takes
+  // before any other: where that succeeds the lookup would reach the same
+  // entry, so the directory walk (the current directory and a stat per
+  // component) is only needed when it fails. Any failure takes the walk, which
+  // reports it as it always has.
+  if (!name.upperCasePath.empty()) {
+    channel.handle = OpenRetrying(name.upperCasePath.c_str(), kFlags);
+    if (channel.handle >= 0) channel.fullPath = name.upperCasePath;
   }
   if (channel.handle < 0) {
     TakeCurrentDirectory(name);

@@ -145,10 +145,10 @@ ResolvedName Resolve(std::string_view name, bool deferCurrentDirectory) {
   }
   if (length > kMaxNameLength) RaiseForName(resolved, errors::kBadFileName);
   if (asWritten && !resolved.lastHasWildcard) {
-    resolved.pathAsWritten = relative ? "" : "/";
+    resolved.upperCasePath = relative ? "" : "/";
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i > 0) resolved.pathAsWritten += '/';
-      resolved.pathAsWritten += parts[i];
+      if (i > 0) resolved.upperCasePath += '/';
+      resolved.upperCasePath += UpperCaseSpelling(parts[i]);
     }
   }
   return resolved;
@@ -184,6 +184,22 @@ bool WildcardMatches(std::string_view pattern, std::string_view caseFree) {
   const auto [patternBase, patternExtension] = SplitAtDot(pattern);
   const auto [nameBase, nameExtension] = SplitAtDot(caseFree);
   return PartMatches(patternBase, nameBase) && PartMatches(patternExtension, nameExtension);
+}
+
+std::string UpperCaseSpelling(std::string_view name) {
+  std::string spelling(name);
+  for (char& c : spelling) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return spelling;
+}
+
+std::string LowerCaseSpelling(std::string_view name) {
+  std::string spelling(name);
+  for (char& c : spelling) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return spelling;
 }
 
 std::string JoinPath(const std::vector<PathComponent>& components, std::size_t count) {

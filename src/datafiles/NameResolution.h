@@ -33,12 +33,12 @@ struct ResolvedName {
   // A relative name whose current directory has not been taken yet: the
   // components are the name's own (ResolveNameForOpen).
   bool currentDirectoryPending = false;
-  // The path by which the system finds the name just as written ("/" for each
-  // separator, relative when the name is), for a name of nothing but entries
-  // to look up: no ".", "..", empty component or wildcard. Empty otherwise.
-  // Where it opens, the case-free lookup leads to the same file, because an
-  // entry spelled exactly as the name wins at every step.
-  std::string pathAsWritten;
+  // The path by which the system finds the name with every component spelled
+  // in upper case ("/" for each separator, relative when the name is), for a
+  // name of nothing but entries to look up: no ".", "..", empty component or
+  // wildcard. Empty otherwise. Where it opens, the case-free lookup leads to
+  // the same file, because an entry spelled in upper case wins at every step.
+  std::string upperCasePath;
 };
 
 // The longest name that resolution accepts, counted after the drive letter and
@@ -61,8 +61,8 @@ constexpr std::size_t kMaxNameLength = 128;
 // Wildcards * and ? are accepted and noted.
 ResolvedName ResolveName(std::string_view name);
 
-// The same, except that the current directory of a name that has a path as
-// written is left to TakeCurrentDirectory: a file that opens as written needs
+// The same, except that the current directory of a name that has an upper-case
+// path is left to TakeCurrentDirectory: a file that opens by that path needs
 // no lookup and so no current directory. Names with ".." still take it at once.
 ResolvedName ResolveNameForOpen(std::string_view name);
 
@@ -85,6 +85,11 @@ std::optional<std::string> CaseFreeForm(std::string_view entryName);
 // file system: * matches the rest of its part, ? one character or the end of
 // the part, and a pattern without a dot matches only names without one.
 bool WildcardMatches(std::string_view pattern, std::string_view caseFree);
+
+// A name with the letters a to z in upper case, and one with A to Z in lower
+// case; every other byte stays.
+std::string UpperCaseSpelling(std::string_view name);
+std::string LowerCaseSpelling(std::string_view name);
 
 // The path of the components, "/" for none.
 std::string JoinPath(const std::vector<PathComponent>& components, std::size_t count);

@@ -58,18 +58,23 @@ TEST(LocateFile, TellsMissingDirectoriesAndDirectoriesApart) {
   EXPECT_EQ(Locate("sub").status, LocatedFile::Status::kFound);
 }
 
-TEST(FindEntry, PrefersTheExactSpellingThenUpperCaseThenByteOrder) {
+TEST(FindEntry, TakesTheUpperCaseSpellingThenTheFirstInByteOrder) {
   TempDirectory directory;
   const std::string here = directory.Path().string();
-  const PathComponent component = ResolveName("colors.chg").components.back();
-  for (const char* name : {"Colors.chg", "colors.CHG", "COLORS.CHG", "colors.chg"}) {
+  for (const char* name : {"colors.chg", "colors.CHG", "COLORS.CHG", "Colors.chg"}) {
     directory.WriteFile(name, "");
   }
-  EXPECT_EQ(FindEntry(here, component), "colors.chg");
-  fs::remove("colors.chg");
-  EXPECT_EQ(FindEntry(here, component), "COLORS.CHG");
-  fs::remove("COLORS.CHG");
-  EXPECT_EQ(FindEntry(here, component), "Colors.chg");
+  for (const char* given : {"colors.chg", "Colors.Chg", "COLORS.CHG"}) {
+    SCOPED_TRACE(given);
+    const PathComponent component = ResolveName(given).components.back();
+    EXPECT_EQ(FindEntry(here, component), "COLORS.CHG");
+    fs::remove("COLORS.CHG");
+    EXPECT_EQ(FindEntry(here, component), "Colors.chg");
+    fs::remove("Colors.chg");
+    EXPECT_EQ(FindEntry(here, component), "colors.CHG");
+    directory.WriteFile("COLORS.CHG", "");
+    directory.WriteFile("Colors.chg", "");
+  }
 }
 
 }  // namespace

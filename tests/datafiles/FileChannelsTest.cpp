@@ -43,37 +43,81 @@ TEST(OpenFile, TakesTheModeFromItsFirstLetterInEitherCase) {
   }
 }
 
-TEST(OpenFile, InputTakesTheExactSpellingFirstAndElseLooksWithoutRegardToCase) {
+// Reading and writing agree on the file a name means, however it is spelled:
+// the upper-case spelling when it exists, else the first spelling in byte order.
+TEST(OpenFile, EverySpellingOfANameMeansOneFileForReadingAndWriting) {
   TempDirectory directory;
   fs::create_directory("Sub");
-  directory.WriteFile("utils.cnf", "lower\r\n");
-  directory.WriteFile("UTILS.CNF", "upper\r\n");
   directory.WriteFile("Sub/Mixed.Txt", "mixed\r\n");
   const struct {
-    const char* name;
-    const char* text;
-  } cases[] = {
-      {"utils.cnf", "lower"},
-      {"UTILS.CNF", "upper"},
-      // Neither spelled so: the first case-free match in byte order.
-      {"Utils.Cnf", "upper"},
-      {"Sub\\Mixed.Txt", "mixed"},
-      {"sub/MIXED.TXT", "mixed"},
-      {"SUB\\mixed.txt", "mixed"},
-      {"Sub\\.\\mixed.txt", "mixed"},
-      {"c:utils.cnf", "lower"},
+    std::vector<const char*> entries;
+    const char* meant;
+  } boards[] = {
+      {{"utils.cnf", "UTILS.CNF", "Utils.cnf"}, "UTILS.CNF"},
+      {{"utils.cnf", "Utils.cnf", "uTILS.CNF"}, "Utils.cnf"},
+      {{"utils.cnf"}, "utils.cnf"},
   };
-  FileChannels files;
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    files.OpenFile("I", 1, row.name);
-    EXPECT_EQ(ReadText(files, 1), row.text);
-    files.CloseChannels({1});
+  const char* const spellings[] = {"utils.cnf", "UTILS.CNF", "Utils.Cnf", "c:utils.cnf"};
+  for (const auto& board : boards) {
+    SCOPED_TRACE(board.meant);
+    for (const char* entry : board.entries) directory.WriteFile(entry, std::string(entry) + "\r\n");
+    FileChannels files;
+    for (const char* name : spellings) {
+      SCOPED_TRACE(name);
+      files.OpenFile("I", 1, name);
+      EXPECT_EQ(ReadText(files, 1), board.meant);
+      files.CloseChannels({1});
+      files.OpenFile("O", 2, name);
+      files.CloseChannels({2});
+      for (const char* entry : board.entries) {
+        EXPECT_EQ(directory.ReadFile(entry),
+                  entry == std::string(board.meant) ? "" : std::string(entry) + "\r\n");
+      }
+      directory.WriteFile(board.meant, std::string(board.meant) + "\r\n");
+    }
+    for (const char* entry : board.entries) fs::remove(entry);
+  }
+  for (const char* name :
+       {"Sub\\Mixed.Txt", "sub/MIXED.TXT", "SUB\\mixed.txt", "Sub\\.\\mixed.txt"}) {
+    SCOPED_TRACE(name);
+    FileChannels files;
+    files.OpenFile("I", 1, name);
+    EXPECT_EQ(ReadText(files, 1), "mixed");
   }
   const std::string absolute = (directory.Path() / "sub" / "mixed.txt").string();
+  FileChannels files;
   files.OpenFile("I", 1, absolute);
   EXPECT_EQ(ReadText(files, 1), "mixed");
-  files.CloseChannels({1});
+}
+
+// A directory that can be searched but not listed (mode 0311) shows no
+// entries to compare: the upper-case spelling, the one given and the
+// lower-case one are tried in turn, for reading and writing alike.
+TEST(OpenFile, InADirectoryThatCannotBeListedTriesTheSpellingsInTurn) {
+  TempDirectory directory;
+  fs::create_directory("board");
+  directory.WriteFile("board/colors.chg", "lower\r\n");
+  directory.WriteFile("board/Utils.Cnf", "mixed\r\n");
+  RunWithoutRoot(directory.Path(), [&] {
+    ASSERT_EQ(chmod("board", 0311), 0);
+    FileChannels files;
+    for (const char* name : {"board/COLORS.CHG", "board/colors.chg", "board/Colors.Chg"}) {
+      SCOPED_TRACE(name);
+      files.OpenFile("I", 1, name);
+      EXPECT_EQ(ReadText(files, 1), "lower");
+      files.CloseChannels({1});
+    }
+    files.OpenFile("O", 2, "board/COLORS.CHG");
+    files.CloseChannels({2});
+    EXPECT_EQ(RaisedError([&] { files.OpenFile("I", 1, "board/utils.cnf"); }),
+              errors::kFileNotFound);
+    files.OpenFile("I", 1, "board/Utils.Cnf");
+    EXPECT_EQ(ReadText(files, 1), "mixed");
+    files.CloseChannels({1});
+    ASSERT_EQ(chmod("board", 0755), 0);
+    EXPECT_EQ(EntriesOf("board"), (std::vector<std::string>{"Utils.Cnf", "colors.chg"}));
+    EXPECT_EQ(directory.ReadFile("board/colors.chg"), "");
+  });
 }
 
 TEST(OpenFile, WithoutACurrentDirectoryARelativeInputNameIsUnavailableBeforeAnyCheck) {

@@ -53,18 +53,19 @@ TEST(ResolveName, PutsTheCurrentDirectoryBeforeARelativeName) {
   EXPECT_EQ(ResolveName("Sub\\File.Txt").components.back().given, "File.Txt");
 }
 
-TEST(ResolveNameForOpen, LeavesTheCurrentDirectoryForLaterWhereTheNameCanBeOpenedAsWritten) {
+TEST(ResolveNameForOpen, LeavesTheCurrentDirectoryForLaterWhereTheNameCanBeOpenedInUpperCase) {
   TempDirectory directory;
   const std::string current = fs::current_path().string();
   const struct {
     const char* name;
-    const char* asWritten;
+    const char* upperCase;
     bool pending;
   } cases[] = {
-      {"colors.chg", "colors.chg", true},
-      {"C:Sub\\File.Txt", "Sub/File.Txt", true},
-      {"\\tmp\\Sub/x", "/tmp/Sub/x", false},
-      {"z:/x", "/x", false},
+      {"colors.chg", "COLORS.CHG", true},
+      {"C:Sub\\File.Txt", "SUB/FILE.TXT", true},
+      {"\\tmp\\Sub/x", "/TMP/SUB/X", false},
+      {"z:/x", "/X", false},
+      {"verylongname", "VERYLONGNAME", true},
       {"sub/./file", "", false},
       {"sub\\..\\file", "", false},
       {"a\\\\b", "", false},
@@ -74,7 +75,7 @@ TEST(ResolveNameForOpen, LeavesTheCurrentDirectoryForLaterWhereTheNameCanBeOpene
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     ResolvedName resolved = ResolveNameForOpen(row.name);
-    EXPECT_EQ(resolved.pathAsWritten, row.asWritten);
+    EXPECT_EQ(resolved.upperCasePath, row.upperCase);
     EXPECT_EQ(resolved.currentDirectoryPending, row.pending);
     // Once the current directory is taken it is the name ResolveName gives.
     TakeCurrentDirectory(resolved);

@@ -20,6 +20,7 @@
 
 #include "support/BoardFixture.h"
 #include "support/RunRedirected.h"
+#include "support/WithoutRoot.h"
 
 namespace kelvane::testing {
 namespace {
@@ -131,6 +132,37 @@ TEST(ColorSave, ATerminationDuringTheSaveLeavesTheOldOrTheNewColoursWhole) {
     EXPECT_EQ(run.exitStatus, 128 + test.signalNumber) << run.errors;
     EXPECT_EQ(board.ReadFile("COLORS.CHG"), test.newColorsKept ? kNewColors : oldColors);
     EXPECT_EQ(EntriesOf(board.Path()), entriesBefore);
+  }
+}
+
+// The save writes "colors.chg" and every read opens "COLORS.CHG": both must
+// reach the one file, also when the directory holds both spellings, and in a
+// directory that can be searched but not listed.
+TEST(ColorSave, WritesTheFileThatTheReadsOpen) {
+  const std::string otherColors = " 3 \r\n 3 \r\n 3 \r\n 3 \r\n 3 \r\n";
+  {
+    SCOPED_TRACE("both spellings present");
+    const BoardFixture board;
+    board.WriteFile("colors.chg", otherColors);
+    const RedirectedRun run =
+        RunRedirected(KELVANE_BINARY, kSaveInput, board.Path(), board.Environment());
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(board.ReadFile("COLORS.CHG"), kNewColors);
+    EXPECT_EQ(board.ReadFile("colors.chg"), otherColors);
+  }
+  {
+    SCOPED_TRACE("a directory that cannot be listed");
+    const BoardFixture board;
+    const std::vector<std::string> entriesBefore = EntriesOf(board.Path());
+    RunWithoutRoot(board.Path(), [&] {
+      ASSERT_EQ(chmod(board.Path().c_str(), 0311), 0);
+      const RedirectedRun run =
+          RunRedirected(KELVANE_BINARY, kSaveInput, board.Path(), board.Environment());
+      ASSERT_EQ(chmod(board.Path().c_str(), 0755), 0);
+      EXPECT_EQ(run.exitStatus, 0) << run.output;
+      EXPECT_EQ(board.ReadFile("COLORS.CHG"), kNewColors);
+      EXPECT_EQ(EntriesOf(board.Path()), entriesBefore);
+    });
   }
 }
 
