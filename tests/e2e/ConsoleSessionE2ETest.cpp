@@ -109,6 +109,13 @@ TEST(ConsoleSession, TheProgramLeadsItsSessionAndAStopRequestDoesNotFreezeIt) {
   ASSERT_TRUE(program.WaitForText("Enter external utility : ")) << program.Describe();
   Reply(program, "4");
   ASSERT_TRUE(program.WaitForText("utility four ran")) << program.Describe();
+  // The menu asks again once the utility has ended and the terminal is the
+  // program's again; a key typed before that is the utility's.
+  ASSERT_TRUE(program.WaitFor([&] {
+    const std::string& output = program.Output();
+    const std::size_t first = output.find("Enter external utility : ");
+    return output.find("Enter external utility : ", first + 1) != std::string::npos;
+  })) << program.Describe();
   Reply(program, "0");
   ASSERT_TRUE(WaitForPrompt(program)) << program.Describe();
   Reply(program, "q");
