@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_CONFIGURE = cmake -G Ninja -Wno-dev
 
-.PHONY: demo test bench fuzz deps clean
+.PHONY: demo test bench fuzz deps install package clean
 
 deps:
 	@tools/install-deps.sh
@@ -21,6 +21,22 @@ test: deps
 	  -DKELVANE_SANITIZE=ON -DKELVANE_WERROR=$(WERROR)
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS) --timeout 120
+
+# Installs under PREFIX (and DESTDIR, for a staging root): the program, its two
+# manual pages, the sample board under share/doc/kelvane/examples and the
+# systemd unit.
+PREFIX ?= /usr/local
+install: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# The Debian package, build/package/kelvane_VERSION_ARCH.deb.
+package: deps
+	$(CMAKE_CONFIGURE) -S . -B build/package -DCMAKE_BUILD_TYPE=Release \
+	  -DKELVANE_TESTS=OFF -DKELVANE_WERROR=$(WERROR)
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
+	@ls build/package/*.deb
 
 bench: deps
 	$(CMAKE_CONFIGURE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release \

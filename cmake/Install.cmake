@@ -1,0 +1,34 @@
+# Where `make install` and the package put Kelvane, under the usual GNU folders
+# of the install prefix (CMAKE_INSTALL_PREFIX, or --prefix and DESTDIR at
+# install time).
+include(GNUInstallDirs)
+
+install(TARGETS kelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual pages, compressed as the man tools expect them; -n keeps the
+# archive free of the build's time stamp, so the package is the same each time.
+find_program(KELVANE_GZIP gzip REQUIRED)
+foreach(page kelvane.1 kelvane.5)
+  string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+    COMMAND ${KELVANE_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${page} > ${compressed}
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page} VERBATIM)
+  list(APPEND kelvane_manual_pages ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(kelvane_manual_pages ALL DEPENDS ${kelvane_manual_pages})
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board/
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/board USE_SOURCE_PERMISSIONS)
+
+# The unit names the program by its installed path, which is known only when
+# installing: --prefix, and the package's own prefix, may differ from the one
+# configured.
+set(kelvane_unit ${CMAKE_CURRENT_BINARY_DIR}/systemd/kelvane@.service)
+install(CODE "
+  set(KELVANE_BINARY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelvane\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/dist/systemd/kelvane@.service.in\"
+                 \"${kelvane_unit}\" @ONLY)")
+install(FILES ${kelvane_unit} DESTINATION lib/systemd/system)

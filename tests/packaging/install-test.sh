@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# `cmake --install` (what `make install` runs) into a staging root: every file
+# lands under DESTDIR and the prefix, and the unit names the program there.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=/opt/kelvane-test
+
+DESTDIR="$scratch/root" cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
+root=$scratch/root$prefix
+
+status=0
+for file in bin/kelvane share/man/man1/kelvane.1.gz share/man/man5/kelvane.5.gz \
+            share/doc/kelvane/examples/board/extfiles.cnf share/doc/kelvane/examples/board/kelvane.cnf \
+            share/doc/kelvane/examples/board/COLORS.CHG share/doc/kelvane/examples/board/UTILS.CNF \
+            share/doc/kelvane/examples/board/go lib/systemd/system/kelvane@.service; do
+  [ -f "$root/$file" ] || { echo "missing: $prefix/$file"; status=1; }
+done
+for program in bin/kelvane share/doc/kelvane/examples/board/go; do
+  [ -x "$root/$program" ] || { echo "not executable: $prefix/$program"; status=1; }
+done
+outside=$(find "$scratch/root" -type f ! -path "$root/*")
+[ -z "$outside" ] || { echo "installed outside the prefix:"; echo "$outside"; status=1; }
+grep -qx "ExecStart=$prefix/bin/kelvane" "$root/lib/systemd/system/kelvane@.service" ||
+  { echo "the unit does not start $prefix/bin/kelvane"; status=1; }
+gzip -t "$root/share/man/man1/kelvane.1.gz" "$root/share/man/man5/kelvane.5.gz" || status=1
+cmp <(gzip -dc "$root/share/man/man1/kelvane.1.gz") "$(dirname "$0")/../../doc/kelvane.1" || status=1
+exit $status

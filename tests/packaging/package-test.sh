@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# `make package` in small: CPack makes the Debian package of this build, which is
+# then unpacked into a scratch root with dpkg -x; the control fields, the file
+# list, the installed program on the installed sample board, and the installed
+# manual pages through man -l are checked.
+set -euo pipefail
+build=$1
+version=$2
+for tool in cpack dpkg-deb dpkg-shlibdeps man setsid; do
+  command -v "$tool" >/dev/null || { echo "not run: $tool is not installed"; exit 77; }
+done
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; exit 1; }
+packages=("$scratch"/out/*.deb)
+[ ${#packages[@]} -eq 1 ] || { echo "expected one package, found: ${packages[*]}"; exit 1; }
+deb=${packages[0]}
+
+status=0
+fail() { echo "$*"; status=1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kelvane ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
+[ "$(field Section)" = comm ] || fail "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+depends=$(field Depends)
+for library in libc6 libstdc++6; do
+  [[ ", $depends," == *", $library"[\ ,]* ]] || fail "Depends lacks $library: $depends"
+done
+
+dpkg-deb -c "$deb" | awk '{print $6}' | sort >"$scratch/files"
+for file in ./usr/bin/kelvane ./usr/share/man/man1/kelvane.1.gz ./usr/share/man/man5/kelvane.5.gz \
+            ./usr/share/doc/kelvane/examples/board/go ./usr/lib/systemd/system/kelvane@.service; do
+  grep -qx -- "$file" "$scratch/files" || fail "not in the package: $file"
+done
+
+root=$scratch/root
+dpkg -x "$deb" "$root"
+
+# The installed program on a copy of the installed sample board, in a session of
+# its own without a terminal: it starts, shows its banner and ends on Q.
+board=$scratch/board
+cp -r "$root/usr/share/doc/kelvane/examples/board" "$board"
+(cd "$board" && printf 'q\r' | setsid -w "$root/usr/bin/kelvane" >"$scratch/run.out" 2>&1) ||
+  fail "the installed kelvane ended with $?: $(cat "$scratch/run.out")"
+head -c 12 "$scratch/run.out" | grep -qx "Kelvane $version" ||
+  fail "the installed kelvane did not start: $(cat "$scratch/run.out")"
+
+for page in man1/kelvane.1.gz man5/kelvane.5.gz; do
+  shown=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/$page" 2>"$scratch/man.err")
+  [ -s "$scratch/man.err" ] && fail "man warns about $page: $(cat "$scratch/man.err")"
+  section=${page:3:1}
+  [[ $shown == *"KELVANE($section)"* ]] || fail "man -l does not show $page"
+done
+exit $status
