@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `make package` in small: CPack makes the Debian package of this build, which is
 # then unpacked into a scratch root with dpkg -x; the control fields, the file
-# list, the installed program on the installed sample board, and the installed
-# manual pages through man -l are checked.
+# list, the installed program's version and its run on the installed sample
+# board, and the installed manual pages through man -l are checked.
 set -euo pipefail
 build=$1
 version=$2
@@ -40,6 +40,9 @@ done
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
+
+installed=$("$root/usr/bin/kelvane" --version) || fail "kelvane --version ended with $?"
+[ "$installed" = "kelvane $version" ] || fail "kelvane --version: $installed"
 
 # The installed program on a copy of the installed sample board, in a session of
 # its own without a terminal: it starts, shows its banner and ends on Q.
