@@ -62,7 +62,8 @@ EntryPoint EditColor(ControlContext& context, EntryPoint entry, float& field) {
 EntryPoint ColorEditor(ControlContext& context) {
   BeginStep(EntryPoint::kColorEditor, 1);
   context.files.OpenFile("I", 2, "COLORS.CHG");
-  ReadColorSetSteps(context, EntryPoint::kColorEditor, 2, 2, context.state.workingColors);
+  ReadColorSetSteps(context.files, StepsOf(EntryPoint::kColorEditor), 2, 2,
+                    context.state.workingColors);
   BeginStep(EntryPoint::kColorEditor, 7);
   context.files.CloseChannels({2});
   BeginStep(EntryPoint::kColorEditor, 8);

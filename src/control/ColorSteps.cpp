@@ -2,20 +2,17 @@
 
 #include <optional>
 
-#include "control/ReadStatement.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane {
 
-void ReadColorSetSteps(ControlContext& context, EntryPoint entry, std::uint16_t firstStep,
-                       int channel, ColorSet& target) {
-  float* const fields[] = {&target.prompt, &target.input, &target.text, &target.border,
-                           &target.background};
-  std::uint16_t step = firstStep;
-  for (float* field : fields) {
-    BeginStep(entry, step++);
-    ReadNumberStatement(context.files, channel, *field);
-  }
+void SetScreenColors(TextScreen& screen, const ColorSet& colors) {
+  // Rounded one after the other, so the first colour that does not fit is the
+  // one that stops the program.
+  const std::int16_t foreground = RoundToInteger(colors.text);
+  const std::int16_t background = RoundToInteger(colors.background);
+  const std::int16_t border = RoundToInteger(colors.border);
+  screen.SetColors(foreground, background, border);
 }
 
 void SetForeground(TextScreen& screen, float colour) {

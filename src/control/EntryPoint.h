@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/hotkeys/StepPoll.h"
+#include "control/BoardReading.h"
 #include "control/ControlContext.h"
 
 namespace kelvane {
@@ -42,6 +43,11 @@ enum class EntryPoint : std::uint16_t {
 // Starts a step: the poll between steps, which records the step's location.
 inline void BeginStep(EntryPoint entry, std::uint16_t step) {
   PollBetweenSteps(ErrorLocation{static_cast<std::uint16_t>(entry), step});
+}
+
+// A reading of a board file whose steps are steps of an entry point.
+inline ReadingWatch StepsOf(EntryPoint entry) {
+  return {[entry](std::uint16_t step) { BeginStep(entry, step); }};
 }
 
 // StartUp.cpp

@@ -5,7 +5,6 @@
 #include "console/process/ClockText.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
-#include "control/ReadStatement.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane {
@@ -29,23 +28,13 @@ EntryPoint MainScreen(ControlContext& context) {
 }
 
 EntryPoint ReloadColors(ControlContext& context) {
-  BeginStep(EntryPoint::kReloadColors, 1);
-  context.files.OpenFile("I", 1, "COLORS.CHG");
-  ReadColorSetSteps(context, EntryPoint::kReloadColors, 2, 1, context.state.liveColors);
-  BeginStep(EntryPoint::kReloadColors, 7);
-  context.files.CloseChannels({1});
+  ReadLiveColors(context.files, context.state.liveColors, StepsOf(EntryPoint::kReloadColors));
   return EntryPoint::kApplyColors;
 }
 
 EntryPoint ApplyColors(ControlContext& context) {
-  const ColorSet& colors = context.state.liveColors;
   BeginStep(EntryPoint::kApplyColors, 1);
-  // Rounded one after the other, so the first colour that does not fit is the
-  // one that stops the program.
-  const std::int16_t foreground = RoundToInteger(colors.text);
-  const std::int16_t background = RoundToInteger(colors.background);
-  const std::int16_t border = RoundToInteger(colors.border);
-  context.console.screen.SetColors(foreground, background, border);
+  SetScreenColors(context.console.screen, context.state.liveColors);
   return EntryPoint::kShowPrompt;
 }
 
@@ -53,12 +42,7 @@ EntryPoint ShowPrompt(ControlContext& context) {
   ProgramState& state = context.state;
   TextScreen& screen = context.console.screen;
 
-  BeginStep(EntryPoint::kShowPrompt, 1);
-  context.files.OpenFile("I", 1, "UTILS.CNF");
-  BeginStep(EntryPoint::kShowPrompt, 2);
-  ReadTextStatement(context.files, 1, state.promptLine);
-  BeginStep(EntryPoint::kShowPrompt, 3);
-  context.files.CloseChannels({1});
+  ReadTitle(context.files, state.promptLine, StepsOf(EntryPoint::kShowPrompt));
 
   BeginStep(EntryPoint::kShowPrompt, 4);
   std::string prompt = TimeText(context.console.clock);

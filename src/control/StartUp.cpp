@@ -4,7 +4,6 @@
 
 #include "common/Version.h"
 #include "control/EntryPoint.h"
-#include "control/ReadStatement.h"
 
 namespace kelvane {
 namespace {
@@ -30,16 +29,7 @@ EntryPoint RunStartUp(ControlContext& context) {
   BeginStep(EntryPoint::kStartUp, 2);
   screen.ClearScreen();
 
-  BeginStep(EntryPoint::kStartUp, 3);
-  files.OpenFile("I", 1, "extfiles.cnf");
-  for (int number = 1; number <= UtilityCommands::kCount; ++number) {
-    BeginStep(EntryPoint::kStartUp, 4);
-    if (files.AtEndOfFile(1) != 0) break;
-    BeginStep(EntryPoint::kStartUp, 5);
-    ReadTextStatement(files, 1, state.utilityCommands[number]);
-  }
-  BeginStep(EntryPoint::kStartUp, 6);
-  files.CloseChannels({1});
+  ReadUtilityList(files, state.utilityCommands, StepsOf(EntryPoint::kStartUp));
 
   BeginStep(EntryPoint::kStartUp, 7);
   screen.PrintLine("Kelvane " + std::string(ProgramVersion()));
@@ -59,19 +49,8 @@ EntryPoint RunStartUp(ControlContext& context) {
   BeginStep(EntryPoint::kStartUp, 12);
   screen.ClearScreen();
 
-  BeginStep(EntryPoint::kStartUp, 13);
-  files.OpenFile("i", 1, "kelvane.cnf");
-  SystemSettings& settings = state.settings;
-  std::string* const fields[] = {&settings.colorSwitch,  &settings.line2, &settings.line3,
-                                 &settings.bbsArgument,  &settings.line5, &settings.afterBbsCommand,
-                                 &settings.editorCommand};
-  std::uint16_t step = 14;
-  for (std::string* field : fields) {
-    BeginStep(EntryPoint::kStartUp, step++);
-    ReadTextStatement(files, 1, *field);
-  }
-  BeginStep(EntryPoint::kStartUp, 21);
-  files.CloseChannels({1});
+  const SystemSettings& settings = state.settings;
+  ReadSystemSettings(files, state.settings, StepsOf(EntryPoint::kStartUp));
 
   BeginStep(EntryPoint::kStartUp, 22);
   if (settings.colorSwitch == "YES") return EntryPoint::kMainScreen;
