@@ -13,19 +13,21 @@ FileChannel::~FileChannel() {
   if (!replacementPath.empty()) unlink(replacementPath.c_str());
 }
 
-int FillBuffer(FileChannel& channel) {
+int ReadBlock(FileChannel& channel) {
   ssize_t count;
   do {
     count = read(channel.handle, channel.buffer.data(), channel.buffer.size());
   } while (count < 0 && errno == EINTR);
-  if (count < 0) RaiseFileError(errno, FileOperation::kRead);
+  if (count < 0) return errno;
   channel.filled = static_cast<std::uint16_t>(count);
   channel.used = 0;
-  if (count == 0) {
-    channel.atEnd = true;
-    return kEndOfData;
-  }
+  if (count == 0) channel.atEnd = true;
   return 0;
+}
+
+int FillBuffer(FileChannel& channel) {
+  if (const int error = ReadBlock(channel)) RaiseFileError(error, FileOperation::kRead);
+  return channel.filled == 0 ? kEndOfData : 0;
 }
 
 void WriteOut(FileChannel& channel) {

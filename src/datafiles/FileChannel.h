@@ -44,6 +44,7 @@ struct FileChannel {
   // The file's path on this host; for output the place the new file goes to.
   // An input file opened by its upper-case path keeps that, relative or not.
   std::string fullPath;
+  // Output only: an input channel's identity is that of its descriptor's file.
   FileIdentity identity;
   bool atEnd = false;
   bool emptyPending = false;
@@ -57,6 +58,9 @@ struct FileChannel {
 
 // Reads the next block into the buffer; kEndOfData when the file has no more.
 int FillBuffer(FileChannel& channel);
+// The same without raising: 0, or the errno of a failed read, which leaves the
+// buffer as it was.
+int ReadBlock(FileChannel& channel);
 
 // The next byte of an input channel, or kEndOfData. A 0x1A byte ends the data:
 // it stays unread and the channel is at its end from then on.

@@ -65,6 +65,16 @@ void RaiseForLocation(const LocatedFile& located) {
   }
 }
 
+// An output channel notes its file's identity when it opens; an input
+// channel's file is asked of its descriptor, only when another open needs it.
+FileIdentity IdentityOf(const FileChannel& channel) {
+  struct stat status;
+  if (channel.mode == ChannelMode::kOutput || fstat(channel.handle, &status) != 0) {
+    return channel.identity;
+  }
+  return {status.st_dev, status.st_ino, {}};
+}
+
 }  // namespace
 
 FileChannels::FileChannels() = default;
@@ -145,10 +155,12 @@ void FileChannels::OpenForInput(FileChannel& channel, ResolvedName& name) {
     channel.handle = OpenRetrying(channel.fullPath.c_str(), kFlags);
     if (channel.handle < 0) RaiseFileError(errno, FileOperation::kOpenInput);
   }
-  struct stat status;
-  if (fstat(channel.handle, &status) != 0) RaiseFileError(errno, FileOperation::kOpenInput);
-  if (S_ISDIR(status.st_mode)) RaiseError(errors::kPathFileAccessError);
-  channel.identity = {status.st_dev, status.st_ino, {}};
+  // The first block is read at once, as the first field would read it: a
+  // directory refuses the read, and that is its refusal here (error 75)
+  // without a stat of its own. Any other failure is left to that first read,
+  // which reports it. The file's identity is taken only when another open
+  // needs it (HoldsFile).
+  if (ReadBlock(channel) == EISDIR) RaiseError(errors::kPathFileAccessError);
 }
 
 void FileChannels::OpenForOutput(FileChannel& channel, const ResolvedName& name) {
@@ -205,7 +217,7 @@ void FileChannels::OpenForOutput(FileChannel& channel, const ResolvedName& name)
 
 bool FileChannels::HoldsFile(const FileIdentity& identity) const {
   for (const std::unique_ptr<FileChannel>& open : channels) {
-    if (open && open->identity == identity) return true;
+    if (open && IdentityOf(*open) == identity) return true;
   }
   return false;
 }
