@@ -8,9 +8,11 @@
 
 namespace kelvane {
 
+// A new file is removed while it is still open, and so still locked against
+// another save's clean-up.
 FileChannel::~FileChannel() {
-  if (handle >= 0) close(handle);
   if (!replacementPath.empty()) unlink(replacementPath.c_str());
+  if (handle >= 0) close(handle);
 }
 
 int ReadBlock(FileChannel& channel) {

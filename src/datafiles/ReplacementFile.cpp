@@ -1,14 +1,18 @@
 #include "datafiles/ReplacementFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 
 #include "datafiles/DirectoryLookup.h"
 #include "datafiles/FileErrors.h"
+#include "datafiles/NameResolution.h"
 
 namespace kelvane {
 
@@ -16,6 +20,68 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 constexpr std::size_t kKeptNameLength = 64;
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::string_view kSuffixDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view kNewFileEnding = ".new";
+
+// The new file's name for an entry: a dot, the entry's name (its first 64
+// bytes), a dot, six characters of its own and ".new".
+std::string NewFilePrefix(const std::string& entryName) {
+  std::string prefix = ".";
+  prefix.append(entryName, 0, kKeptNameLength);
+  prefix += '.';
+  return prefix;
+}
+
+// Whether a directory entry has the form of a new file for an entry, in any
+// letter case of the entry's name: the form the file had when it was made
+// under another spelling of the name.
+bool IsNewFileName(std::string_view candidate, const std::string& entryName) {
+  const std::string prefix = UpperCaseSpelling(NewFilePrefix(entryName));
+  if (candidate.size() != prefix.size() + kSuffixLength + kNewFileEnding.size()) return false;
+  if (UpperCaseSpelling(candidate.substr(0, prefix.size())) != prefix) return false;
+  if (!candidate.ends_with(kNewFileEnding)) return false;
+  const std::string_view suffix = candidate.substr(prefix.size(), kSuffixLength);
+  return suffix.find_first_not_of(kSuffixDigits) == std::string_view::npos;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether a path still names the file open under a descriptor.
+bool StillNamed(const std::string& path, int handle) {
+  struct stat named;
+  struct stat open;
+  return lstat(path.c_str(), &named) == 0 && fstat(handle, &open) == 0 && SameFile(named, open);
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+
+// Removes the new files for an entry that saves killed on the way (a kill -9,
+// a crash, a power cut) left behind. A save that is still writing its new file
+// holds a lock on it, so only files that nobody holds are removed, and only
+// while this holds the lock itself. Whatever cannot be removed stays; the save
+// goes on all the same.
+void RemoveLeftoverNewFiles(const std::string& directory, const std::string& entryName) {
+  const std::unique_ptr<DIR, DirectoryCloser> stream(opendir(directory.c_str()));
+  if (!stream) return;
+  while (const dirent* entry = readdir(stream.get())) {
+    if (!IsNewFileName(entry->d_name, entryName)) continue;
+    const std::string path = JoinEntry(directory, entry->d_name);
+    const int handle =
+        open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) continue;
+    struct stat status;
+    if (fstat(handle, &status) == 0 && S_ISREG(status.st_mode) &&
+        flock(handle, LOCK_EX | LOCK_NB) == 0 && StillNamed(path, handle)) {
+      unlink(path.c_str());
+    }
+    close(handle);
+  }
+}
 
 // Six characters that differ from call to call and from process to process.
 std::string UniqueSuffix() {
@@ -25,11 +91,10 @@ std::string UniqueSuffix() {
   std::uint64_t mixed = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^
                         (static_cast<std::uint64_t>(getpid()) << 40) ^
                         static_cast<std::uint64_t>(now.tv_sec) ^ (++counter * 0x9E3779B97F4A7C15u);
-  constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix;
-  for (int i = 0; i < 6; ++i) {
-    suffix += kDigits[mixed % kDigits.size()];
-    mixed /= kDigits.size();
+  for (std::size_t i = 0; i < kSuffixLength; ++i) {
+    suffix += kSuffixDigits[mixed % kSuffixDigits.size()];
+    mixed /= kSuffixDigits.size();
   }
   return suffix;
 }
@@ -47,22 +112,30 @@ std::string DirectoryOf(const std::string& path) {
 
 int CreateReplacementFile(const std::string& directory, const std::string& entryName,
                           const struct stat* replaced, std::string& replacementPath) {
+  RemoveLeftoverNewFiles(directory, entryName);
   // The hidden name holds two dots more than any valid file name can, so no
   // name that the program resolves or deletes can ever reach it.
-  std::string prefix = ".";
-  prefix.append(entryName, 0, kKeptNameLength);
-  prefix += '.';
+  const std::string prefix = NewFilePrefix(entryName);
   const mode_t createMode = replaced ? S_IRUSR | S_IWUSR : 0666;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = prefix;
     name += UniqueSuffix();
-    name += ".new";
+    name += kNewFileEnding;
     const std::string path = JoinEntry(directory, name);
     const int handle =
         open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
     if (handle < 0) {
       if (errno == EEXIST || errno == EINTR) continue;
       RaiseFileError(errno, FileOperation::kOpenOutput);
+    }
+    // The lock tells another save's clean-up that this file is being written.
+    // Between the creation and the lock that clean-up may just have taken the
+    // file for a leftover; then this one takes another name. A file system
+    // without locks simply has no clean-up.
+    const bool taken = flock(handle, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (taken || !StillNamed(path, handle)) {
+      close(handle);
+      continue;
     }
     replacementPath = path;
     if (replaced) {
@@ -82,13 +155,15 @@ int CreateReplacementFile(const std::string& directory, const std::string& entry
 
 void PutReplacementInPlace(FileChannel& channel) {
   if (SyncFailed(fsync(channel.handle))) RaiseFileError(errno, FileOperation::kWrite);
-  const int handle = channel.handle;
-  channel.handle = -1;
-  if (close(handle) != 0 && errno != EINTR) RaiseFileError(errno, FileOperation::kWrite);
+  // Renamed while still open, and so still locked: another save's clean-up
+  // must not take the new file for a leftover before it is in place.
   if (rename(channel.replacementPath.c_str(), channel.fullPath.c_str()) != 0) {
     RaiseFileError(errno, FileOperation::kWrite);
   }
   channel.replacementPath.clear();
+  // The data is on disk since the sync; closing can tell nothing more.
+  close(channel.handle);
+  channel.handle = -1;
 
   // The rename is only durable once the directory is on disk too. A directory
   // that cannot be opened for reading cannot be synced by this program; the

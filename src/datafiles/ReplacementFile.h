@@ -16,13 +16,15 @@ namespace kelvane {
 
 // Creates the new file in a directory, with the permissions (and, where the
 // system allows, the owner) of the file it replaces, or with the ordinary
-// permissions of a new file when there is none. Its path goes into
-// replacementPath as soon as it exists. Returns its descriptor.
+// permissions of a new file when there is none, and locks it for as long as it
+// is open. Its path goes into replacementPath as soon as it exists. Returns its
+// descriptor. New files for the same entry that earlier saves left behind (a
+// save that was killed) and that no save holds locked are removed first.
 int CreateReplacementFile(const std::string& directory, const std::string& entryName,
                           const struct stat* replaced, std::string& replacementPath);
 
-// Puts an output channel's new file in place of fullPath: fsync, close,
-// rename, fsync of the directory. The buffer must have been written out. On a
+// Puts an output channel's new file in place of fullPath: fsync, rename,
+// close, fsync of the directory. The buffer must have been written out. On a
 // failure before the rename the error is raised and the new file is still
 // recorded in the channel, whose release removes it; once renamed, only a
 // failing sync of the directory can still raise.

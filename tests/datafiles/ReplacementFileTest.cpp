@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -115,6 +118,73 @@ TEST(PutReplacementInPlace, WritesAFileThatVanishedWhileTheChannelWasOpen) {
   files.ResetFiles();
   EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"colors.chg"});
   EXPECT_EQ(directory.ReadFile("colors.chg"), " 0 \r\n");
+}
+
+// Holds a file open and locked, as a save that is writing its new file does.
+class LockedFile {
+ public:
+  explicit LockedFile(const char* path) : handle(open(path, O_RDONLY | O_CLOEXEC)) {
+    EXPECT_GE(handle, 0);
+    EXPECT_EQ(flock(handle, LOCK_EX | LOCK_NB), 0);
+  }
+  ~LockedFile() { close(handle); }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+ private:
+  int handle;
+};
+
+// The new files that killed saves left beside a file are removed by the next
+// save of that file; nothing else is, not even what only looks like one.
+TEST(CreateReplacementFile, RemovesTheNewFilesThatKilledSavesOfTheSameFileLeft) {
+  TempDirectory directory;
+  directory.WriteFile("COLORS.CHG", "old\r\n");
+  for (const char* leftover : {".COLORS.CHG.a1b2c3.new", ".colors.chg.zzzzzz.new"}) {
+    directory.WriteFile(leftover, " 1 \r\n");
+  }
+  const std::vector<std::string> kept = {
+      ".COLORS.CHG.A1B2C3.new", ".COLORS.CHG.a1b2c.new", ".COLORS.CHG.a1b2c3.new.bak",
+      ".COLORS.CHG.a1b2c3.old", ".UTILS.CNF.a1b2c3.new", "COLORS.CHG.a1b2c3.new",
+      ".COLORS.CHG.held00.new", ".COLORS.CHG.a1b2c3new", "..COLORS.CHG.a1b2c3.new",
+  };
+  for (const std::string& name : kept) directory.WriteFile(name, "");
+  fs::create_directory(".COLORS.CHG.dirdir.new");
+  fs::create_symlink("COLORS.CHG", ".COLORS.CHG.linked.new");
+  // Another save of the file, still writing its new file.
+  const LockedFile held(".COLORS.CHG.held00.new");
+
+  FileChannels files;
+  files.OpenFile("o", 2, "colors.chg");
+  WriteLines(files, 2, 1);
+  files.ResetFiles();
+
+  std::vector<std::string> expected = kept;
+  expected.push_back("COLORS.CHG");
+  expected.push_back(".COLORS.CHG.dirdir.new");
+  expected.push_back(".COLORS.CHG.linked.new");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(EntriesOf("."), expected);
+  EXPECT_EQ(directory.ReadFile("COLORS.CHG"), Lines(1));
+}
+
+// Two saves of one file at once (two programs on one board): neither takes the
+// other's new file for a leftover, and the one that closes last wins.
+TEST(CreateReplacementFile, LeavesTheNewFileOfASaveInProgressAlone) {
+  TempDirectory directory;
+  directory.WriteFile("COLORS.CHG", "old\r\n");
+  FileChannels first;
+  FileChannels second;
+  first.OpenFile("o", 2, "colors.chg");
+  WriteLines(first, 2, 1);
+  second.OpenFile("o", 2, "COLORS.CHG");
+  WriteLines(second, 2, 2);
+  EXPECT_EQ(EntriesOf(".").size(), 3u);
+  first.ResetFiles();
+  EXPECT_EQ(directory.ReadFile("COLORS.CHG"), Lines(1));
+  second.ResetFiles();
+  EXPECT_EQ(directory.ReadFile("COLORS.CHG"), Lines(2));
+  EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"COLORS.CHG"});
 }
 
 // What the close-down finds still open was broken off: nothing of it may take

@@ -41,10 +41,16 @@ std::vector<std::string> EntriesOf(const fs::path& directory) {
   return names;
 }
 
-// The new file of a save in progress: the hidden entry beside the colour file.
-std::optional<fs::path> NewColorFile(const fs::path& directory) {
+// The new file of a save in progress: a hidden entry beside the colour file
+// that was not there before the save.
+std::optional<fs::path> NewColorFile(const fs::path& directory,
+                                     const std::vector<std::string>& before) {
   for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.path().filename().string().starts_with(".COLORS.CHG.")) return entry.path();
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".COLORS.CHG.") &&
+        std::find(before.begin(), before.end(), name) == before.end()) {
+      return entry.path();
+    }
   }
   return std::nullopt;
 }
@@ -71,15 +77,16 @@ pid_t TracedChild(pid_t strace) {
   return child;
 }
 
-// A termination at a chosen moment of the save. strace holds kelvane inside
-// one system call of the save (its return is delayed for a second); the test
-// waits until the new file shows that the save has reached that call, then
-// signals kelvane, which takes the signal as the call returns. So the signal
-// always lands at the same point, whatever the machine's speed.
-TEST(ColorSave, ATerminationDuringTheSaveLeavesTheOldOrTheNewColoursWhole) {
-  const std::string strace = StraceProgram();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed; the held save is not tested";
-  {
+// Runs the save held at a chosen moment, under strace: it delays the return of
+// one system call of the save for a second, the test waits until the new file
+// shows that the save has reached that call, then signals kelvane, which takes
+// the signal as the call returns. So the signal always lands at the same point,
+// whatever the machine's speed.
+class HeldSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    strace = StraceProgram();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; the held save is not tested";
     const BoardFixture probe;
     const RedirectedRun traced = RunRedirected({strace, "-o", "/dev/null", "/bin/true"}, "",
                                                probe.Path(), probe.Environment(), [](pid_t) {});
@@ -88,10 +95,41 @@ TEST(ColorSave, ATerminationDuringTheSaveLeavesTheOldOrTheNewColoursWhole) {
                    << "); the held save is not tested";
     }
   }
+
+  // heldCall is held once the new file holds bytesWhenHeld bytes.
+  RedirectedRun Run(const BoardFixture& board, const std::string& heldCall,
+                    std::uintmax_t bytesWhenHeld, int signalNumber) const {
+    bool signalled = false;
+    const std::vector<std::string> before = EntriesOf(board.Path());
+    const auto signalWhenHeld = [&](pid_t tracer) {
+      const auto giveUp = std::chrono::steady_clock::now() + 30s;
+      while (std::chrono::steady_clock::now() < giveUp) {
+        const std::optional<fs::path> newFile = NewColorFile(board.Path(), before);
+        std::error_code error;
+        if (newFile && fs::file_size(*newFile, error) >= bytesWhenHeld && !error) {
+          const pid_t kelvane = TracedChild(tracer);
+          signalled = kelvane > 0 && kill(kelvane, signalNumber) == 0;
+          return;
+        }
+        std::this_thread::sleep_for(2ms);
+      }
+    };
+    const RedirectedRun run =
+        RunRedirected({strace, "-o", "/dev/null", "-e",
+                       "inject=" + heldCall + ":delay_exit=1000000:when=1", KELVANE_BINARY},
+                      kSaveInput, board.Path(), board.Environment({"LSAN_OPTIONS=detect_leaks=0"}),
+                      signalWhenHeld);
+    EXPECT_TRUE(signalled) << "the save never reached " << heldCall << ": " << run.errors;
+    return run;
+  }
+
+ private:
+  std::string strace;
+};
+
+TEST_F(HeldSave, ATerminationDuringTheSaveLeavesTheOldOrTheNewColoursWhole) {
   struct Case {
     std::string name;
-    // The call that is held, and how many bytes the new file holds once the
-    // save has reached it.
     std::string heldCall;
     std::uintmax_t bytesWhenHeld;
     int signalNumber;
@@ -109,30 +147,30 @@ TEST(ColorSave, ATerminationDuringTheSaveLeavesTheOldOrTheNewColoursWhole) {
     const BoardFixture board;
     const std::string oldColors = board.ReadFile("COLORS.CHG");
     const std::vector<std::string> entriesBefore = EntriesOf(board.Path());
-    bool signalled = false;
-    const auto signalWhenHeld = [&](pid_t tracer) {
-      const auto giveUp = std::chrono::steady_clock::now() + 30s;
-      while (std::chrono::steady_clock::now() < giveUp) {
-        const std::optional<fs::path> newFile = NewColorFile(board.Path());
-        std::error_code error;
-        if (newFile && fs::file_size(*newFile, error) >= test.bytesWhenHeld && !error) {
-          const pid_t kelvane = TracedChild(tracer);
-          signalled = kelvane > 0 && kill(kelvane, test.signalNumber) == 0;
-          return;
-        }
-        std::this_thread::sleep_for(2ms);
-      }
-    };
-    const RedirectedRun run =
-        RunRedirected({strace, "-o", "/dev/null", "-e",
-                       "inject=" + test.heldCall + ":delay_exit=1000000:when=1", KELVANE_BINARY},
-                      kSaveInput, board.Path(), board.Environment({"LSAN_OPTIONS=detect_leaks=0"}),
-                      signalWhenHeld);
-    ASSERT_TRUE(signalled) << "the save never reached " << test.heldCall << ": " << run.errors;
+    const RedirectedRun run = Run(board, test.heldCall, test.bytesWhenHeld, test.signalNumber);
     EXPECT_EQ(run.exitStatus, 128 + test.signalNumber) << run.errors;
     EXPECT_EQ(board.ReadFile("COLORS.CHG"), test.newColorsKept ? kNewColors : oldColors);
     EXPECT_EQ(EntriesOf(board.Path()), entriesBefore);
   }
+}
+
+// Nothing can clean up after a kill -9; the next save does.
+TEST_F(HeldSave, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  const BoardFixture board;
+  const std::string oldColors = board.ReadFile("COLORS.CHG");
+  const std::vector<std::string> entriesBefore = EntriesOf(board.Path());
+  // Each killed save leaves its own new file and has removed the one before.
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(Run(board, "fchmod", 0, SIGKILL).exitStatus, 128 + SIGKILL);
+    EXPECT_EQ(board.ReadFile("COLORS.CHG"), oldColors);
+    EXPECT_EQ(EntriesOf(board.Path()).size(), entriesBefore.size() + 1);
+  }
+
+  const RedirectedRun saved =
+      RunRedirected(KELVANE_BINARY, kSaveInput, board.Path(), board.Environment());
+  EXPECT_EQ(saved.exitStatus, 0) << saved.output;
+  EXPECT_EQ(board.ReadFile("COLORS.CHG"), kNewColors);
+  EXPECT_EQ(EntriesOf(board.Path()), entriesBefore);
 }
 
 // The save writes "colors.chg" and every read opens "COLORS.CHG": both must
