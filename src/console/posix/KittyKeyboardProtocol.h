@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string_view>
-#include <utility>
 
 namespace kelvane::kitty {
 
@@ -24,13 +21,10 @@ namespace kelvane::kitty {
 // Ctrl+Num Lock still counts wherever a terminal reports it.
 
 // Asks for the flags in force; a terminal with the protocol answers
-// CSI ? flags u, one without it ignores the question.
+// CSI ? flags u (TerminalAnswers.h), one without it ignores the question.
 inline constexpr std::string_view kQuery = "\x1b[?u";
 // Pushes the program's flags on the terminal's stack, and pops them again.
 inline constexpr std::string_view kPush = "\x1b[>1u";
 inline constexpr std::string_view kPop = "\x1b[<u";
-
-// Where the answer CSI ? digits u stands in bytes that arrived: [first, second).
-std::optional<std::pair<std::size_t, std::size_t>> FindFlagsAnswer(std::string_view bytes);
 
 }  // namespace kelvane::kitty

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -18,13 +17,12 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "common/Termination.h"
 #include "console/posix/KittyKeyboardProtocol.h"
 #include "console/posix/Signals.h"
+#include "console/posix/TerminalAnswers.h"
 #include "console/posix/WriteFully.h"
-#include "console/screen/Cp437.h"
 
 namespace kelvane {
 namespace {
@@ -34,74 +32,6 @@ constexpr ScreenSize kDefaultSize{80, 25};
 constexpr int kCursorAnswerWaitMs = 1000;
 // Drawing beyond this much is sent at once, so a huge redraw needs no huge buffer.
 constexpr std::size_t kOutputHighWater = 1 << 16;
-
-constexpr std::string_view kAutowrapOff = "\x1b[?7l";
-constexpr std::string_view kAutowrapOn = "\x1b[?7h";
-constexpr std::string_view kRegionReset = "\x1b[r";
-constexpr std::string_view kCursorHide = "\x1b[?25l";
-constexpr std::string_view kCursorShow = "\x1b[?25h";
-constexpr std::string_view kShapeDefault = "\x1b[0 q";
-constexpr std::string_view kShapeNormal = "\x1b[3 q";  // blinking underline
-constexpr std::string_view kShapeInsert = "\x1b[1 q";  // blinking block
-constexpr std::string_view kAttributeReset = "\x1b[0m";
-constexpr std::string_view kCursorQuery = "\x1b[6n\x1b[c";
-
-// The PC's 16 colours as the VGA shows them.
-constexpr std::array<std::array<int, 3>, 16> kRgb = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
-void AppendNumber(std::string& text, int number) { text += std::to_string(number); }
-
-// The parameters of one colour: foreground (base 30, bright 90) or
-// background (base 40). PC colour numbers are BGR, SGR's RGB.
-void AppendColor(std::string& text, int color, bool foreground, bool trueColor) {
-  if (trueColor) {
-    text += foreground ? "38;2;" : "48;2;";
-    const auto& rgb = kRgb[static_cast<std::size_t>(color)];
-    AppendNumber(text, rgb[0]);
-    text += ';';
-    AppendNumber(text, rgb[1]);
-    text += ';';
-    AppendNumber(text, rgb[2]);
-    return;
-  }
-  const int sgrColor = ((color & 1) << 2) | (color & 2) | ((color & 4) >> 2);
-  const int base = foreground ? ((color & 8) != 0 ? 90 : 30) : 40;
-  AppendNumber(text, base + sgrColor);
-}
-
-std::string BuildCrashRestore() {
-  // The scrolling region reset homes the cursor; saving and restoring it
-  // around the reset keeps the cursor where the program left it.
-  std::string bytes =
-      "\x1b"
-      "7";
-  bytes += kRegionReset;
-  bytes +=
-      "\x1b"
-      "8";
-  bytes += kAutowrapOn;
-  bytes += kAttributeReset;
-  bytes += kShapeDefault;
-  bytes += kCursorShow;
-  return bytes;
-}
 
 bool SameTerminal(int first, int second) {
   struct stat a {};
@@ -138,51 +68,6 @@ bool LocaleIsUtf8() {
     if (value != nullptr && *value != '\0') return ContainsUtf8(value);
   }
   return false;
-}
-
-// The answers to the cursor query inside the bytes that arrived: the DA1
-// answer ESC [ ? digits-and-semicolons c, and the last position report
-// ESC [ row ; column R before it.
-struct Span {
-  std::size_t begin;
-  std::size_t end;
-};
-
-std::optional<Span> FindDa1(std::string_view bytes) {
-  for (std::size_t start = bytes.find("\x1b[?"); start != std::string_view::npos;
-       start = bytes.find("\x1b[?", start + 1)) {
-    std::size_t i = start + 3;
-    while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
-    if (i < bytes.size() && bytes[i] == 'c') return Span{start, i + 1};
-  }
-  return std::nullopt;
-}
-
-struct PositionReport {
-  Span span;
-  ScreenPosition position;
-};
-
-std::optional<PositionReport> FindLastPositionReport(std::string_view bytes) {
-  std::optional<PositionReport> last;
-  for (std::size_t start = bytes.find("\x1b["); start != std::string_view::npos;
-       start = bytes.find("\x1b[", start + 1)) {
-    std::size_t i = start + 2;
-    int numbers[2] = {0, 0};
-    bool valid = true;
-    for (int n = 0; n < 2 && valid; ++n) {
-      const std::size_t digitsStart = i;
-      while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - digitsStart < 4) {
-        numbers[n] = numbers[n] * 10 + (bytes[i] - '0');
-        ++i;
-      }
-      valid = i > digitsStart && i < bytes.size() && bytes[i] == (n == 0 ? ';' : 'R');
-      ++i;
-    }
-    if (valid)
-      last = PositionReport{{start, i}, {std::max(numbers[0], 1), std::max(numbers[1], 1)}};
-  }
-  return last;
 }
 
 }  // namespace
@@ -223,8 +108,8 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       ownsFd(ownsTerminalFd),
       inputFd(terminalFd),
       ownSettings(settings),
-      options(terminalOptions),
-      crashRestore(BuildCrashRestore()) {
+      crashRestore(TerminalEncoder::CrashRestore()),
+      encoder({terminalOptions.trueColor, terminalOptions.utf8}, kDefaultSize) {
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) inputFd = IsStandardInput() ? 0 : -1;
   Size();
 }
@@ -243,7 +128,7 @@ void PosixTerminal::ApplySettings(const termios& settings) {
 void PosixTerminal::EnterRawMode() {
   if (released) return;
   ApplyRawSettings();
-  out += kAutowrapOff;
+  encoder.AutowrapOff();
   autowrapChanged = true;
 }
 
@@ -258,6 +143,7 @@ void PosixTerminal::ApplyRawSettings() {
   settings.c_cc[VTIME] = 0;
   ApplySettings(settings);
   raw = true;
+  encoder.SetRaw(true);
 }
 
 void PosixTerminal::RestoreSettingsFromSignalHandler() const {
@@ -278,13 +164,13 @@ void PosixTerminal::SetInputSignal(bool on) {
 
 void PosixTerminal::PushKeyFlags() {
   if (!keyProtocol || keyFlagsPushed) return;
-  out += kitty::kPush;
+  encoder.Append(kitty::kPush);
   keyFlagsPushed = true;
 }
 
 void PosixTerminal::PopKeyFlags() {
   if (!keyFlagsPushed) return;
-  out += kitty::kPop;
+  encoder.Append(kitty::kPop);
   keyFlagsPushed = false;
 }
 
@@ -295,24 +181,25 @@ ScreenSize PosixTerminal::Size() {
     if (window.ws_col > 0) found.columns = std::min<int>(window.ws_col, kMaxDimension);
     if (window.ws_row > 0) found.rows = std::min<int>(window.ws_row, kMaxDimension);
   }
-  size = found;
-  return size;
+  encoder.SetSize(found);
+  return found;
 }
 
 std::optional<ScreenSize> PosixTerminal::TakeResize() {
   const bool resized = TakeResizeRequest();
   const bool redraw = std::exchange(redrawOwed, false);
   if (!resized && !redraw) return std::nullopt;
-  const ScreenSize before = size;
-  if (Size() == before && !redraw) return std::nullopt;
+  const ScreenSize before = encoder.Size();
+  const ScreenSize now = Size();
+  if (now == before && !redraw) return std::nullopt;
   // Terminals differ in what a resize does to the scrolling region; it is
   // reset here and set again when a scroll needs it.
   if (Usable() && raw) {
-    EmitPendingClear();
-    ResetRegion();
+    encoder.EmitPendingClear();
+    encoder.ResetRegion();
   }
-  realCursor.reset();
-  return size;
+  encoder.NoteCursor(std::nullopt);
+  return now;
 }
 
 void PosixTerminal::SetTextWindow(int, int) {
@@ -321,195 +208,18 @@ void PosixTerminal::SetTextWindow(int, int) {
   // scrolls.
 }
 
-void PosixTerminal::EmitPendingClear() {
-  if (!pendingClear) return;
-  const PendingClear clear = *pendingClear;
-  pendingClear.reset();
-  SetAttribute(clear.attribute);
-  EmitClear(clear.top, clear.bottom);
-}
-
-void PosixTerminal::EmitClear(int top, int bottom) {
-  top = std::max(top, 1);
-  bottom = std::min(bottom, size.rows);
-  if (top > bottom) return;
-  if (top == 1 && bottom == size.rows) {
-    out += "\x1b[2J";
-  } else if (bottom == size.rows) {
-    MoveCursor({top, 1});
-    out += "\x1b[J";
-  } else if (top == 1) {
-    // Erase from the top to the cursor, then the rest of the cursor's row.
-    MoveCursor({bottom, 1});
-    out += "\x1b[1J\x1b[K";
-  } else {
-    for (int row = top; row <= bottom; ++row) {
-      MoveCursor({row, 1});
-      out += "\x1b[2K";
-    }
-  }
-}
-
-void PosixTerminal::MoveCursor(ScreenPosition to) {
-  to.row = std::clamp(to.row, 1, size.rows);
-  to.column = std::clamp(to.column, 1, size.columns);
-  if (realCursor == to) return;
-  // CUP always works; from a known position on the same row, in the same
-  // column or on the next row a shorter sequence may do.
-  std::string best = "\x1b[";
-  if (to.row != 1 || to.column != 1) AppendNumber(best, to.row);
-  if (to.column != 1) {
-    best += ';';
-    AppendNumber(best, to.column);
-  }
-  best += 'H';
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
-  // `move` followed by the move along a row from one column to another.
-  auto onRow = [](std::string move, int from, int column) {
-    if (column == from) return move;
-    if (column == 1) {
-      move += '\r';
-    } else if (column == from - 1) {
-      move += '\b';
-    } else {
-      move += "\x1b[";
-      if (std::abs(column - from) != 1) AppendNumber(move, std::abs(column - from));
-      move += column > from ? 'C' : 'D';
-    }
-    return move;
-  };
-  if (realCursor) {
-    const ScreenPosition from = *realCursor;
-    const int marginBottom = region ? region->second : size.rows;
-    // Without output post-processing a line feed only moves down; it must not
-    // meet the bottom margin, where it would scroll.
-    const bool lineFeedMoves = raw && from.row != marginBottom && from.row < size.rows;
-    if (to.row == from.row) {
-      consider(onRow("", from.column, to.column));
-      if (to.column > 1) consider(onRow("\r", 1, to.column));
-    } else if (to.row == from.row + 1 && lineFeedMoves) {
-      consider(onRow("\r\n", 1, to.column));
-      consider(onRow("\n", from.column, to.column));
-    } else if (to.column == from.column) {
-      std::string vertical = "\x1b[";
-      if (std::abs(to.row - from.row) != 1) AppendNumber(vertical, std::abs(to.row - from.row));
-      vertical += to.row > from.row ? 'B' : 'A';
-      consider(std::move(vertical));
-    }
-  }
-  out += best;
-  realCursor = to;
-}
-
-void PosixTerminal::SetAttribute(std::uint8_t attribute) {
-  if (realAttribute == attribute) return;
-  const int foreground = attribute & 0x0F;
-  const int background = (attribute >> 4) & 0x07;
-  const bool blink = (attribute & 0x80) != 0;
-  std::string parameters;
-  auto add = [&parameters](auto append) {
-    if (!parameters.empty()) parameters += ';';
-    append();
-  };
-  if (!realAttribute) {
-    // The terminal's pen is unknown: reset it, then set everything.
-    parameters = "0";
-    add([&] { AppendColor(parameters, foreground, true, options.trueColor); });
-    add([&] { AppendColor(parameters, background, false, options.trueColor); });
-    if (blink) add([&] { parameters += '5'; });
-  } else {
-    const std::uint8_t before = *realAttribute;
-    if ((before & 0x0F) != foreground) {
-      add([&] { AppendColor(parameters, foreground, true, options.trueColor); });
-    }
-    if (((before >> 4) & 0x07) != background) {
-      add([&] { AppendColor(parameters, background, false, options.trueColor); });
-    }
-    if (((before & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
-  }
-  realAttribute = attribute;
-  attributeChanged = true;
-  if (parameters.empty()) return;
-  out += "\x1b[";
-  out += parameters;
-  out += 'm';
-}
-
-void PosixTerminal::SetRegion(int top, int bottom) {
-  if (region == std::pair{top, bottom}) return;
-  out += "\x1b[";
-  AppendNumber(out, top);
-  out += ';';
-  AppendNumber(out, bottom);
-  out += 'r';
-  region = std::pair{top, bottom};
-  // Setting the region homes the cursor.
-  realCursor = ScreenPosition{1, 1};
-}
-
-void PosixTerminal::ResetRegion() {
-  if (!region) return;
-  out += kRegionReset;
-  region.reset();
-  realCursor = ScreenPosition{1, 1};
-}
-
 void PosixTerminal::WriteCells(ScreenPosition at, std::span<const Cell> cells) {
   if (!Usable()) return;
-  EmitPendingClear();
-  if (at.row < 1 || at.row > size.rows) return;
-  int column = at.column;
-  for (const Cell& cell : cells) {
-    if (column > size.columns) break;
-    if (column >= 1) {
-      MoveCursor({at.row, column});
-      SetAttribute(cell.attribute);
-      if (options.utf8) {
-        out += Cp437ToUtf8(cell.glyph);
-      } else {
-        out += Cp437ToAscii(cell.glyph);
-      }
-      // Autowrap is off: the last column keeps the cursor.
-      realCursor = ScreenPosition{at.row, std::min(column + 1, size.columns)};
-    }
-    ++column;
-  }
-  if (out.size() >= kOutputHighWater) WriteOut();
+  encoder.WriteCells(at, cells);
+  if (encoder.Bytes().size() >= kOutputHighWater) WriteOut();
 }
 
 void PosixTerminal::ClearRows(int top, int bottom, std::uint8_t attribute) {
-  if (!Usable()) return;
-  // Clearings of adjacent rows in one attribute become one erase, so that the
-  // window and the soft-key line cleared one after the other erase the whole
-  // screen at once.
-  if (pendingClear && pendingClear->attribute == attribute && pendingClear->bottom + 1 == top) {
-    pendingClear->bottom = bottom;
-    return;
-  }
-  EmitPendingClear();
-  pendingClear = PendingClear{top, bottom, attribute};
+  if (Usable()) encoder.ClearRows(top, bottom, attribute);
 }
 
 void PosixTerminal::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  if (!Usable()) return;
-  EmitPendingClear();
-  top = std::max(top, 1);
-  bottom = std::min(bottom, size.rows);
-  if (top > bottom) return;
-  SetAttribute(attribute);
-  if (top == bottom) {
-    // A one-row window cannot be a scrolling region; scrolling it blanks it.
-    EmitClear(top, bottom);
-    return;
-  }
-  SetRegion(top, bottom);
-  if (raw && realCursor && realCursor->row == bottom) {
-    out += '\n';
-  } else {
-    out += "\x1b[S";
-  }
+  if (Usable()) encoder.ScrollUp(top, bottom, attribute);
 }
 
 void PosixTerminal::SetCursor(ScreenPosition at, CursorShape shape) {
@@ -518,47 +228,20 @@ void PosixTerminal::SetCursor(ScreenPosition at, CursorShape shape) {
 }
 
 void PosixTerminal::Bell() {
-  if (!Usable()) return;
-  out += '\a';
-}
-
-void PosixTerminal::ShowCursorShape(CursorShape shape) {
-  if (cursorLook != shape) {
-    out += shape == CursorShape::kInsert ? kShapeInsert : kShapeNormal;
-    cursorLook = shape;
-    cursorChanged = true;
-  }
-  if (cursorVisible != true) {
-    out += kCursorShow;
-    cursorVisible = true;
-    cursorChanged = true;
-  }
-}
-
-void PosixTerminal::HideCursor() {
-  if (cursorVisible == false) return;
-  out += kCursorHide;
-  cursorVisible = false;
-  cursorChanged = true;
+  if (Usable()) encoder.Bell();
 }
 
 void PosixTerminal::Flush() {
   if (!Usable()) return;
-  EmitPendingClear();
-  if (displayShape == CursorShape::kHidden) {
-    // A hidden cursor is moved when it is shown again, not before.
-    HideCursor();
-  } else if (displayShape) {
-    if (displayCursor) MoveCursor(*displayCursor);
-    ShowCursorShape(*displayShape);
-  }
+  encoder.EmitPendingClear();
+  if (displayShape) encoder.PlaceCursor(displayCursor, *displayShape);
   WriteOut();
 }
 
 void PosixTerminal::WriteOut() {
   // A failure (EIO, EPIPE, ENXIO and the like) means the terminal went away.
-  if (!gone && WriteFully(fd, out) != 0) NoteTerminalGone();
-  out.clear();
+  const std::string bytes = encoder.Take();
+  if (!gone && WriteFully(fd, bytes) != 0) NoteTerminalGone();
 }
 
 void PosixTerminal::NoteTerminalGone() {
@@ -568,21 +251,18 @@ void PosixTerminal::NoteTerminalGone() {
 
 void PosixTerminal::HandOver() {
   if (!Usable()) return;
-  EmitPendingClear();
-  ResetRegion();
-  out += kAutowrapOn;
-  if (displayCursor) MoveCursor(*displayCursor);
-  ShowCursorShape(CursorShape::kNormal);
+  encoder.EmitPendingClear();
+  encoder.ResetRegion();
+  encoder.AutowrapOn();
+  encoder.PlaceCursor(displayCursor, CursorShape::kNormal);
   PopKeyFlags();
   WriteOut();
   ApplySettings(ownSettings);
   raw = false;
+  encoder.SetRaw(false);
   // The command moves the cursor and may change colours and the cursor's look.
-  lastKnownCursor = realCursor;
-  realCursor.reset();
-  realAttribute.reset();
-  cursorVisible.reset();
-  cursorLook.reset();
+  lastKnownCursor = encoder.KnownCursor();
+  encoder.Forget();
 }
 
 std::optional<ScreenPosition> PosixTerminal::TakeBack() {
@@ -593,8 +273,7 @@ std::optional<ScreenPosition> PosixTerminal::TakeBack() {
   EnterRawMode();
   PushKeyFlags();
   const std::optional<ScreenPosition> position = AskCursor();
-  out += kCursorHide;
-  cursorVisible = false;
+  encoder.HideCursor();
   displayShape = CursorShape::kHidden;
   return position;
 }
@@ -608,6 +287,7 @@ std::optional<ScreenPosition> PosixTerminal::QueryCursor() {
   if (!wasRaw) {
     ApplySettings(ownSettings);
     raw = false;
+    encoder.SetRaw(false);
   }
   return position;
 }
@@ -616,72 +296,48 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   // Also with a termination pending: the close-down leaves the cursor at the
   // print position, which after a command is where the command left it.
   if (!askCursor || inputFd < 0) return lastKnownCursor;
-  const bool askingKeyProtocol = std::exchange(askKeyProtocol, false);
-  if (askingKeyProtocol) out += kitty::kQuery;
-  out += kCursorQuery;
+  TerminalQuestions asked;
+  asked.keyProtocol = std::exchange(askKeyProtocol, false);
+  encoder.Append(QueryBytes(asked));
   WriteOut();
   std::string got;
-  std::optional<Span> da1;
-  std::optional<PositionReport> report;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAnswerWaitMs);
   // The answer is awaited even when a termination is pending: one left unread
   // would come in after the terminal has its own settings back, to be echoed
   // and read by whatever runs on the terminal next.
   while (Usable()) {
-    da1 = FindDa1(got);
-    report = FindLastPositionReport(da1 ? std::string_view(got).substr(0, da1->begin) : got);
-    if (da1 || (!answersDa1 && report)) break;
+    const TerminalAnswers sofar = ScanAnswers(got, asked);
+    if (sofar.complete || (!answersDa1 && sofar.position)) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     ReadInto(got, static_cast<int>(left.count()) + 1);
   }
-  // A terminal with the kitty keyboard protocol answers its query before DA1.
-  std::vector<Span> answers;
-  if (askingKeyProtocol) {
-    const std::string_view beforeDa1 =
-        std::string_view(got).substr(0, da1 ? da1->begin : got.size());
-    if (const auto flags = kitty::FindFlagsAnswer(beforeDa1)) {
-      answers.push_back({flags->first, flags->second});
-      keyProtocol = true;
-      PushKeyFlags();
-    }
+  const TerminalAnswers answers = ScanAnswers(got, asked);
+  if (answers.keyProtocol) {
+    keyProtocol = true;
+    PushKeyFlags();
   }
   // Whatever is not part of the answers was typed meanwhile and stays as keys.
-  if (da1) answers.push_back(*da1);
-  if (report) answers.push_back(report->span);
-  std::sort(answers.begin(), answers.end(),
-            [](const Span& a, const Span& b) { return a.begin > b.begin; });
-  std::string typed = got;
-  for (const Span& answer : answers) typed.erase(answer.begin, answer.end - answer.begin);
-  queued.insert(queued.end(), typed.begin(), typed.end());
-  if (report) {
-    if (!da1 && answersDa1) {
+  queued.insert(queued.end(), answers.keys.begin(), answers.keys.end());
+  if (answers.position) {
+    if (!answers.complete && answersDa1) {
       answersDa1 = false;
       answerOverdue = true;
     }
-    lastKnownCursor = report->position;
-    realCursor = ScreenPosition{std::min(report->position.row, size.rows),
-                                std::min(report->position.column, size.columns)};
-    return report->position;
+    lastKnownCursor = answers.position;
+    encoder.NoteCursor(answers.position);
+    return answers.position;
   }
   askCursor = false;
-  if (!da1) answerOverdue = true;
-  realCursor.reset();
+  if (!answers.complete) answerOverdue = true;
+  encoder.NoteCursor(std::nullopt);
   return lastKnownCursor;
 }
 
 void PosixTerminal::DropLateAnswer(std::string& got) {
-  const std::optional<Span> da1 = FindDa1(got);
-  if (!da1) return;
-  std::size_t begin = da1->begin;
-  // The position report, when there is one, comes right before the DA1 answer.
-  const std::optional<PositionReport> report =
-      FindLastPositionReport(std::string_view(got).substr(0, begin));
-  if (report && report->span.end == begin) begin = report->span.begin;
-  got.erase(begin, da1->end - begin);
-  answerOverdue = false;
+  if (DropLateAnswers(got)) answerOverdue = false;
 }
 
 void PosixTerminal::AwaitOverdueAnswer() {
@@ -775,15 +431,15 @@ std::uint8_t PosixTerminal::EraseCharacter() const {
 
 void PosixTerminal::GiveBackLooks() {
   AwaitOverdueAnswer();
-  EmitPendingClear();
-  ResetRegion();
-  if (autowrapChanged) out += kAutowrapOn;
-  if (attributeChanged) out += kAttributeReset;
+  encoder.EmitPendingClear();
+  encoder.ResetRegion();
+  if (autowrapChanged) encoder.AutowrapOn();
+  if (encoder.AttributeChanged()) encoder.ResetAttribute();
   // Between HandOver and TakeBack the cursor is where the command left it.
-  if (displayCursor && raw) MoveCursor(*displayCursor);
-  if (cursorChanged || displayShape) {
-    out += kShapeDefault;
-    out += kCursorShow;
+  if (displayCursor && raw) encoder.MoveCursor(*displayCursor);
+  if (encoder.CursorChanged() || displayShape) {
+    encoder.DefaultCursorShape();
+    encoder.Append(TerminalEncoder::kCursorShow);
   }
   PopKeyFlags();
   WriteOut();
@@ -805,20 +461,17 @@ bool PosixTerminal::ActOnJobControl() {
     SetInputSignal(false);
     ApplySettings(ownSettings);
     raw = false;
+    encoder.SetRaw(false);
     StopForJobControl();
     TakeContinueNote();
   }
   // Whatever ran meanwhile may have changed anything on the terminal: it is
   // set to a known state, and the screen is drawn anew over it.
   ApplyRawSettings();
-  out += kRegionReset;
-  out += kAutowrapOff;
+  encoder.ForceRegionReset();
+  encoder.AutowrapOff();
   autowrapChanged = true;
-  region.reset();
-  realCursor.reset();
-  realAttribute.reset();
-  cursorVisible.reset();
-  cursorLook.reset();
+  encoder.Forget();
   if (flagsWerePushed) PushKeyFlags();
   SetInputSignal(signalWasOn);
   redrawOwed = true;
@@ -831,6 +484,7 @@ void PosixTerminal::Release() {
   SetInputSignal(false);
   ApplySettings(ownSettings);
   raw = false;
+  encoder.SetRaw(false);
   released = true;
   if (ownsFd) close(fd);
 }

@@ -7,25 +7,21 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <utility>
 
 #include "console/keys/InputBytes.h"
+#include "console/posix/TerminalEncoder.h"
 #include "console/screen/Terminal.h"
 
 namespace kelvane {
 
-// The display and keyboard on a POSIX terminal. Drawing is turned into the
-// fewest control sequences this class can find and collected in a buffer that
-// goes out in one write at Flush: it tracks where the terminal's cursor really
-// is and which colours are in force, moves the cursor only where the next cell
-// is not where the terminal's cursor already stands, and changes colours only
-// when the attribute changes. While the program owns the terminal autowrap is
-// off, so writing the last column never moves the cursor on its own.
-//
-// Erasing and scrolling rely on the terminal filling the blanks with the
-// current background (back colour erase), as xterm and its descendants do.
+// The display and keyboard on a POSIX terminal: the descriptor shell around
+// the pure output encoder (TerminalEncoder.h) and the pure answer scanner
+// (TerminalAnswers.h). It owns the terminal's settings and modes, writes what
+// the encoder produced in one write at Flush (or sooner when a huge redraw
+// piles up), reads keys and the terminal's answers, and gives everything back
+// at the end. While the program owns the terminal autowrap is off, so writing
+// the last column never moves the cursor on its own.
 //
 // A failed write (the terminal went away) is taken as a hang-up: the program
 // is told through NoteTermination(SIGHUP) and nothing more is written.
@@ -119,22 +115,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
  private:
   PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios& settings, Options options);
 
-  struct PendingClear {
-    int top;
-    int bottom;
-    std::uint8_t attribute;
-  };
-
   void ApplySettings(const termios& settings);
   void ApplyRawSettings();
-  void EmitPendingClear();
-  void EmitClear(int top, int bottom);
-  void MoveCursor(ScreenPosition to);
-  void SetAttribute(std::uint8_t attribute);
-  void SetRegion(int top, int bottom);
-  void ResetRegion();
-  void ShowCursorShape(CursorShape shape);
-  void HideCursor();
   void WriteOut();
   void NoteTerminalGone();
   // Reads what has arrived into `got`, waiting at most timeoutMs; false when
@@ -142,8 +124,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
   bool ReadInto(std::string& got, int timeoutMs);
   std::optional<ScreenPosition> AskCursor();
   // Takes an answer to a cursor query that came after its wait out of bytes
-  // read as keys: a DA1 answer (which no key sends) and the position report
-  // right before it.
+  // read as keys.
   void DropLateAnswer(std::string& got);
   // Before the terminal goes back to its own settings: an answer still to come
   // would be echoed there and read by whatever runs next, so it is awaited
@@ -162,31 +143,17 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // reading, else standard input when that is the same terminal, else -1.
   int inputFd;
   const termios ownSettings;
-  const Options options;
   const std::string crashRestore;
   bool raw = false;
   std::atomic<bool> released{false};
   // A write or read failed for good: nothing more is written.
   bool gone = false;
 
-  ScreenSize size;
-  std::string out;
-  // What the terminal has, as far as it is known.
-  std::optional<ScreenPosition> realCursor;
-  std::optional<std::uint8_t> realAttribute;
-  // The scrolling region last set; nullopt when the terminal has its full
-  // screen (as found, or after a reset).
-  std::optional<std::pair<int, int>> region;
-  std::optional<bool> cursorVisible;
-  std::optional<CursorShape> cursorLook;
+  TerminalEncoder encoder;
   // What the program last asked for with SetCursor.
   std::optional<ScreenPosition> displayCursor;
   std::optional<CursorShape> displayShape;
-  // Which of the terminal's own states have been changed, for Release.
   bool autowrapChanged = false;
-  bool attributeChanged = false;
-  bool cursorChanged = false;
-  std::optional<PendingClear> pendingClear;
   // The terminal was taken again after a stop: the screen is to be drawn anew.
   bool redrawOwed = false;
 

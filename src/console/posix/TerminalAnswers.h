@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/screen/Terminal.h"
+
+namespace kelvane {
+
+// What a query asks the terminal besides where its cursor stands.
+struct TerminalQuestions {
+  // The kitty keyboard protocol's flags (KittyKeyboardProtocol.h).
+  bool keyProtocol = false;
+  // Whether the terminal takes 24-bit colour: a colour of no palette is set
+  // and read back (DECRQSS m); a terminal that keeps 16 or 256 colours says
+  // another colour or nothing.
+  bool trueColor = false;
+  // The cursor's shape (DECRQSS SP q), to be given back at the end.
+  bool cursorStyle = false;
+};
+
+// The bytes of one query: the questions, then the cursor position (DSR 6) and
+// DA1, which every VT100-class terminal answers and so marks the end. The
+// colour question leaves the colours reset.
+std::string QueryBytes(const TerminalQuestions& asked);
+
+// The answers found in the bytes that arrived after a query.
+struct TerminalAnswers {
+  // DA1 came: whatever else the terminal answers came before it.
+  bool complete = false;
+  std::optional<ScreenPosition> position;
+  bool keyProtocol = false;
+  // The colour read back was the 24-bit colour set.
+  bool trueColor = false;
+  // The cursor's shape as a DECSCUSR number (0 to 6).
+  std::optional<int> cursorStyle;
+  // Everything that is no answer, in order: keys typed meanwhile.
+  std::string keys;
+};
+
+// Scans what arrived after a query that asked `asked`. Answers come in the
+// order asked, DA1 last; only what comes before DA1 counts as an answer. A key
+// can look like a position report (Shift+F3 is ESC [ 1 ; 2 R): the report is
+// the last one before DA1, earlier ones are keys. Without DA1 (not come yet,
+// or never) the last report of all is taken.
+TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& asked);
+
+// Takes the answers to a query whose wait ended before they came out of bytes
+// that are read as keys: DA1, which no key sends, and the answers right before
+// it. False when DA1 is not among the bytes.
+bool DropLateAnswers(std::string& bytes);
+
+}  // namespace kelvane

@@ -1,0 +1,309 @@
+#include "console/posix/TerminalEncoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "console/screen/Cp437.h"
+
+namespace kelvane {
+namespace {
+
+// The PC's 16 colours as the VGA shows them.
+constexpr std::array<std::array<int, 3>, 16> kRgb = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+void AppendNumber(std::string& text, int number) { text += std::to_string(number); }
+
+// The parameters of one colour: foreground (base 30, bright 90) or
+// background (base 40). PC colour numbers are BGR, SGR's RGB.
+void AppendColor(std::string& text, int color, bool foreground, bool trueColor) {
+  if (trueColor) {
+    text += foreground ? "38;2;" : "48;2;";
+    const auto& rgb = kRgb[static_cast<std::size_t>(color)];
+    AppendNumber(text, rgb[0]);
+    text += ';';
+    AppendNumber(text, rgb[1]);
+    text += ';';
+    AppendNumber(text, rgb[2]);
+    return;
+  }
+  const int sgrColor = ((color & 1) << 2) | (color & 2) | ((color & 4) >> 2);
+  const int base = foreground ? ((color & 8) != 0 ? 90 : 30) : 40;
+  AppendNumber(text, base + sgrColor);
+}
+
+}  // namespace
+
+TerminalEncoder::TerminalEncoder(Options encoderOptions, ScreenSize size)
+    : options(encoderOptions), screenSize(size) {}
+
+std::string TerminalEncoder::CrashRestore() {
+  // The scrolling region reset homes the cursor; saving and restoring it
+  // around the reset keeps the cursor where the program left it.
+  std::string bytes =
+      "\x1b"
+      "7";
+  bytes += kRegionReset;
+  bytes +=
+      "\x1b"
+      "8";
+  bytes += kAutowrapOn;
+  bytes += kAttributeReset;
+  bytes += kShapeDefault;
+  bytes += kCursorShow;
+  return bytes;
+}
+
+void TerminalEncoder::Forget() {
+  realCursor.reset();
+  realAttribute.reset();
+  cursorVisible.reset();
+  cursorLook.reset();
+}
+
+void TerminalEncoder::NoteCursor(std::optional<ScreenPosition> at) {
+  if (at) {
+    at->row = std::min(at->row, screenSize.rows);
+    at->column = std::min(at->column, screenSize.columns);
+  }
+  realCursor = at;
+}
+
+void TerminalEncoder::EmitPendingClear() {
+  if (!pendingClear) return;
+  const PendingClear clear = *pendingClear;
+  pendingClear.reset();
+  SetAttribute(clear.attribute);
+  EmitClear(clear.top, clear.bottom);
+}
+
+void TerminalEncoder::EmitClear(int top, int bottom) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, screenSize.rows);
+  if (top > bottom) return;
+  if (top == 1 && bottom == screenSize.rows) {
+    out += "\x1b[2J";
+  } else if (bottom == screenSize.rows) {
+    MoveCursor({top, 1});
+    out += "\x1b[J";
+  } else if (top == 1) {
+    // Erase from the top to the cursor, then the rest of the cursor's row.
+    MoveCursor({bottom, 1});
+    out += "\x1b[1J\x1b[K";
+  } else {
+    for (int row = top; row <= bottom; ++row) {
+      MoveCursor({row, 1});
+      out += "\x1b[2K";
+    }
+  }
+}
+
+void TerminalEncoder::MoveCursor(ScreenPosition to) {
+  to.row = std::clamp(to.row, 1, screenSize.rows);
+  to.column = std::clamp(to.column, 1, screenSize.columns);
+  if (realCursor == to) return;
+  // CUP always works; from a known position on the same row, in the same
+  // column or on the next row a shorter sequence may do.
+  std::string best = "\x1b[";
+  if (to.row != 1 || to.column != 1) AppendNumber(best, to.row);
+  if (to.column != 1) {
+    best += ';';
+    AppendNumber(best, to.column);
+  }
+  best += 'H';
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  // `move` followed by the move along a row from one column to another.
+  auto onRow = [](std::string move, int from, int column) {
+    if (column == from) return move;
+    if (column == 1) {
+      move += '\r';
+    } else if (column == from - 1) {
+      move += '\b';
+    } else {
+      move += "\x1b[";
+      if (std::abs(column - from) != 1) AppendNumber(move, std::abs(column - from));
+      move += column > from ? 'C' : 'D';
+    }
+    return move;
+  };
+  if (realCursor) {
+    const ScreenPosition from = *realCursor;
+    const int marginBottom = region ? region->second : screenSize.rows;
+    // Without output post-processing a line feed only moves down; it must not
+    // meet the bottom margin, where it would scroll.
+    const bool lineFeedMoves = rawOutput && from.row != marginBottom && from.row < screenSize.rows;
+    if (to.row == from.row) {
+      consider(onRow("", from.column, to.column));
+      if (to.column > 1) consider(onRow("\r", 1, to.column));
+    } else if (to.row == from.row + 1 && lineFeedMoves) {
+      consider(onRow("\r\n", 1, to.column));
+      consider(onRow("\n", from.column, to.column));
+    } else if (to.column == from.column) {
+      std::string vertical = "\x1b[";
+      if (std::abs(to.row - from.row) != 1) AppendNumber(vertical, std::abs(to.row - from.row));
+      vertical += to.row > from.row ? 'B' : 'A';
+      consider(std::move(vertical));
+    }
+  }
+  out += best;
+  realCursor = to;
+}
+
+void TerminalEncoder::SetAttribute(std::uint8_t attribute) {
+  if (realAttribute == attribute) return;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  const bool blink = (attribute & 0x80) != 0;
+  std::string parameters;
+  auto add = [&parameters](auto append) {
+    if (!parameters.empty()) parameters += ';';
+    append();
+  };
+  if (!realAttribute) {
+    // The terminal's pen is unknown: reset it, then set everything.
+    parameters = "0";
+    add([&] { AppendColor(parameters, foreground, true, options.trueColor); });
+    add([&] { AppendColor(parameters, background, false, options.trueColor); });
+    if (blink) add([&] { parameters += '5'; });
+  } else {
+    const std::uint8_t before = *realAttribute;
+    if ((before & 0x0F) != foreground) {
+      add([&] { AppendColor(parameters, foreground, true, options.trueColor); });
+    }
+    if (((before >> 4) & 0x07) != background) {
+      add([&] { AppendColor(parameters, background, false, options.trueColor); });
+    }
+    if (((before & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
+  }
+  realAttribute = attribute;
+  attributeChanged = true;
+  if (parameters.empty()) return;
+  out += "\x1b[";
+  out += parameters;
+  out += 'm';
+}
+
+void TerminalEncoder::SetRegion(int top, int bottom) {
+  if (region == std::pair{top, bottom}) return;
+  out += "\x1b[";
+  AppendNumber(out, top);
+  out += ';';
+  AppendNumber(out, bottom);
+  out += 'r';
+  region = std::pair{top, bottom};
+  // Setting the region homes the cursor.
+  realCursor = ScreenPosition{1, 1};
+}
+
+void TerminalEncoder::ResetRegion() {
+  if (region) ForceRegionReset();
+}
+
+void TerminalEncoder::ForceRegionReset() {
+  out += kRegionReset;
+  region.reset();
+  realCursor = ScreenPosition{1, 1};
+}
+
+void TerminalEncoder::WriteCells(ScreenPosition at, std::span<const Cell> cells) {
+  EmitPendingClear();
+  if (at.row < 1 || at.row > screenSize.rows) return;
+  int column = at.column;
+  for (const Cell& cell : cells) {
+    if (column > screenSize.columns) break;
+    if (column >= 1) {
+      MoveCursor({at.row, column});
+      SetAttribute(cell.attribute);
+      if (options.utf8) {
+        out += Cp437ToUtf8(cell.glyph);
+      } else {
+        out += Cp437ToAscii(cell.glyph);
+      }
+      // Autowrap is off: the last column keeps the cursor.
+      realCursor = ScreenPosition{at.row, std::min(column + 1, screenSize.columns)};
+    }
+    ++column;
+  }
+}
+
+void TerminalEncoder::ClearRows(int top, int bottom, std::uint8_t attribute) {
+  // Clearings of adjacent rows in one attribute become one erase, so that the
+  // window and the soft-key line cleared one after the other erase the whole
+  // screen at once.
+  if (pendingClear && pendingClear->attribute == attribute && pendingClear->bottom + 1 == top) {
+    pendingClear->bottom = bottom;
+    return;
+  }
+  EmitPendingClear();
+  pendingClear = PendingClear{top, bottom, attribute};
+}
+
+void TerminalEncoder::ScrollUp(int top, int bottom, std::uint8_t attribute) {
+  EmitPendingClear();
+  top = std::max(top, 1);
+  bottom = std::min(bottom, screenSize.rows);
+  if (top > bottom) return;
+  SetAttribute(attribute);
+  if (top == bottom) {
+    // A one-row window cannot be a scrolling region; scrolling it blanks it.
+    EmitClear(top, bottom);
+    return;
+  }
+  SetRegion(top, bottom);
+  if (rawOutput && realCursor && realCursor->row == bottom) {
+    out += '\n';
+  } else {
+    out += "\x1b[S";
+  }
+}
+
+void TerminalEncoder::ShowCursorShape(CursorShape shape) {
+  if (cursorLook != shape) {
+    out += shape == CursorShape::kInsert ? kShapeInsert : kShapeNormal;
+    cursorLook = shape;
+    cursorChanged = true;
+  }
+  if (cursorVisible != true) {
+    out += kCursorShow;
+    cursorVisible = true;
+    cursorChanged = true;
+  }
+}
+
+void TerminalEncoder::HideCursor() {
+  if (cursorVisible == false) return;
+  out += kCursorHide;
+  cursorVisible = false;
+  cursorChanged = true;
+}
+
+void TerminalEncoder::PlaceCursor(std::optional<ScreenPosition> at, CursorShape shape) {
+  if (shape == CursorShape::kHidden) {
+    // A hidden cursor is moved when it is shown again, not before.
+    HideCursor();
+    return;
+  }
+  if (at) MoveCursor(*at);
+  ShowCursorShape(shape);
+}
+
+}  // namespace kelvane

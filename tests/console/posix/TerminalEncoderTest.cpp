@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/posix/TerminalEncoder.h"
+
+namespace kelvane {
+namespace {
+
+constexpr TerminalEncoder::Options kSixteenColors{false, true};
+constexpr TerminalEncoder::Options kTrueColor{true, true};
+constexpr TerminalEncoder::Options kAscii{false, false};
+
+using Step = std::function<void(TerminalEncoder&)>;
+
+// A glyph drawn at a position in an attribute.
+Step Glyph(ScreenPosition at, std::uint8_t attribute = 0x07, std::uint8_t glyph = 'x') {
+  return [=](TerminalEncoder& encoder) {
+    const Cell cell{glyph, attribute};
+    encoder.WriteCells(at, std::span<const Cell>(&cell, 1));
+  };
+}
+
+Step Steps(std::vector<Step> steps) {
+  return [=](TerminalEncoder& encoder) {
+    for (const Step& step : steps) step(encoder);
+  };
+}
+
+const Step kNothing = [](TerminalEncoder&) {};
+
+struct Case {
+  std::string_view name;
+  TerminalEncoder::Options options;
+  // What the terminal was sent before; known to the encoder, not compared.
+  Step before;
+  Step request;
+  std::string_view bytes;
+};
+
+// A raw 80 by 25 terminal whose state is whatever `before` sent.
+void RunCases(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalEncoder encoder(c.options, {80, 25});
+    encoder.SetRaw(true);
+    c.before(encoder);
+    encoder.Take();
+    c.request(encoder);
+    encoder.EmitPendingClear();
+    EXPECT_EQ(encoder.Take(), c.bytes);
+  }
+}
+
+TEST(TerminalEncoder, MovesTheCursorWithTheShortestSequenceFromWhereItIsKnown) {
+  const Case cases[] = {
+      {"unknown: home", kSixteenColors, kNothing, Glyph({1, 1}), "\x1b[H\x1b[0;37;40mx"},
+      {"unknown: CUP", kSixteenColors, kNothing, Glyph({12, 40}), "\x1b[12;40H\x1b[0;37;40mx"},
+      {"unknown: column 1 needs no column", kSixteenColors, kNothing, Glyph({12, 1}),
+       "\x1b[12H\x1b[0;37;40mx"},
+      {"right after the last glyph", kSixteenColors, Glyph({5, 1}), Glyph({5, 2}), "x"},
+      {"one cell forward", kSixteenColors, Glyph({5, 1}), Glyph({5, 3}), "\x1b[Cx"},
+      {"back onto the glyph", kSixteenColors, Glyph({5, 4}), Glyph({5, 4}), "\bx"},
+      {"start of the row", kSixteenColors, Glyph({5, 70}), Glyph({5, 1}), "\rx"},
+      {"next line", kSixteenColors, Glyph({5, 9}), Glyph({6, 1}), "\r\nx"},
+      {"straight down", kSixteenColors, Glyph({5, 9}), Glyph({6, 10}), "\nx"},
+      {"down in the column", kSixteenColors, Glyph({5, 9}), Glyph({9, 10}), "\x1b[4Bx"},
+      {"up in the column", kSixteenColors, Glyph({9, 9}), Glyph({5, 10}), "\x1b[4Ax"},
+      {"last column keeps the cursor", kSixteenColors, Glyph({5, 80}), Glyph({5, 80}), "x"},
+      {"no line feed on the region's last row", kSixteenColors,
+       Steps({[](TerminalEncoder& e) { e.ScrollUp(1, 24, 0x07); }, Glyph({24, 1})}), Glyph({25, 1}),
+       "\x1b[25Hx"},
+      {"no line feed with output post-processing", kSixteenColors,
+       Steps({[](TerminalEncoder& e) { e.SetRaw(false); }, Glyph({5, 9})}), Glyph({6, 1}),
+       "\x1b[6Hx"},
+      {"beyond the screen is dropped", kSixteenColors, kNothing, Glyph({26, 1}), ""},
+      {"a report makes the cursor known", kSixteenColors,
+       [](TerminalEncoder& e) {
+         e.NoteCursor(ScreenPosition{7, 3});
+       },
+       Glyph({7, 5}), "\x1b[2C\x1b[0;37;40mx"},
+  };
+  RunCases(cases);
+}
+
+TEST(TerminalEncoder, SetsColoursInEitherFormOnlyWhenTheAttributeChanges) {
+  const Case cases[] = {
+      {"unknown pen: reset first", kSixteenColors, kNothing, Glyph({1, 1}, 0x1E),
+       "\x1b[H\x1b[0;93;44mx"},
+      {"unchanged", kSixteenColors, Glyph({1, 1}, 0x1E), Glyph({1, 2}, 0x1E), "x"},
+      {"background only", kSixteenColors, Glyph({1, 1}, 0x1F), Glyph({1, 2}, 0x4F), "\x1b[41mx"},
+      {"blink on", kSixteenColors, Glyph({1, 1}, 0x4F), Glyph({1, 2}, 0xCF), "\x1b[5mx"},
+      {"blink off", kSixteenColors, Glyph({1, 1}, 0xCF), Glyph({1, 2}, 0x4F), "\x1b[25mx"},
+      {"24-bit, unknown pen", kTrueColor, kNothing, Glyph({1, 1}, 0x06),
+       "\x1b[H\x1b[0;38;2;170;85;0;48;2;0;0;0mx"},
+      {"24-bit, both colours", kTrueColor, Glyph({1, 1}, 0x06), Glyph({1, 2}, 0x78),
+       "\x1b[38;2;85;85;85;48;2;170;170;170mx"},
+      {"24-bit, blink on", kTrueColor, Glyph({1, 1}, 0x78), Glyph({1, 2}, 0xF9),
+       "\x1b[38;2;85;85;255;5mx"},
+      {"24-bit, blink off", kTrueColor, Glyph({1, 1}, 0xF9), Glyph({1, 2}, 0x1F),
+       "\x1b[38;2;255;255;255;48;2;0;0;170;25mx"},
+  };
+  RunCases(cases);
+}
+
+TEST(TerminalEncoder, ErasesAndScrollsTheTextWindow) {
+  const auto clear = [](int top, int bottom) {
+    return [=](TerminalEncoder& e) { e.ClearRows(top, bottom, 0x17); };
+  };
+  const auto scroll = [](int top, int bottom) {
+    return [=](TerminalEncoder& e) { e.ScrollUp(top, bottom, 0x17); };
+  };
+  const Case cases[] = {
+      {"window and soft keys: one erase", kSixteenColors, Glyph({12, 5}, 0x17),
+       Steps({clear(1, 24), clear(25, 25)}), "\x1b[2J"},
+      {"the window", kSixteenColors, Glyph({12, 5}, 0x17), clear(1, 24), "\x1b[24H\x1b[1J\x1b[K"},
+      {"the soft keys", kSixteenColors, Glyph({12, 5}, 0x17), clear(25, 25), "\x1b[25H\x1b[J"},
+      {"rows inside", kSixteenColors, Glyph({12, 5}, 0x17), clear(3, 4), "\x1b[3H\x1b[2K\n\x1b[2K"},
+      {"one-row window is blanked", kSixteenColors, Glyph({12, 5}, 0x17), scroll(1, 1),
+       "\x1b[H\x1b[1J\x1b[K"},
+      {"line feed on the last row", kSixteenColors, Steps({scroll(1, 24), Glyph({24, 1}, 0x17)}),
+       scroll(1, 24), "\n"},
+  };
+  RunCases(cases);
+}
+
+TEST(TerminalEncoder, ShowsHidesAndShapesTheCursor) {
+  const auto place = [](ScreenPosition at, CursorShape shape) {
+    return [=](TerminalEncoder& e) { e.PlaceCursor(at, shape); };
+  };
+  const Case cases[] = {
+      {"normal", kSixteenColors, Glyph({1, 2}), place({1, 2}, CursorShape::kNormal),
+       "\b\x1b[3 q\x1b[?25h"},
+      {"unchanged", kSixteenColors, place({1, 2}, CursorShape::kNormal),
+       place({1, 2}, CursorShape::kNormal), ""},
+      {"insert", kSixteenColors, place({1, 2}, CursorShape::kNormal),
+       place({1, 2}, CursorShape::kInsert), "\x1b[1 q"},
+      {"hidden, not moved", kSixteenColors, place({1, 2}, CursorShape::kNormal),
+       place({3, 2}, CursorShape::kHidden), "\x1b[?25l"},
+      {"look forgotten after a command", kSixteenColors,
+       Steps({place({1, 2}, CursorShape::kNormal), [](TerminalEncoder& e) { e.Forget(); }}),
+       place({1, 2}, CursorShape::kNormal), "\x1b[1;2H\x1b[3 q\x1b[?25h"},
+  };
+  RunCases(cases);
+}
+
+TEST(TerminalEncoder, WritesCodePage437AsUtf8OrAsciiStandIns) {
+  const Case cases[] = {
+      {"box corner in UTF-8", kSixteenColors, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0xC9),
+       "\xe2\x95\x94"},
+      {"smiley in UTF-8", kSixteenColors, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0x01), "\xe2\x98\xba"},
+      {"NUL is a blank", kSixteenColors, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0x00), " "},
+      {"box corner in ASCII", kAscii, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0xC9), "+"},
+      {"smiley in ASCII", kAscii, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0x01), "?"},
+  };
+  RunCases(cases);
+}
+
+}  // namespace
+}  // namespace kelvane
