@@ -70,7 +70,7 @@ int main() {
   TextScreen screen(terminal, standardOutput, true);
   screen.StartScreen();
   PosixCommandHost host(environment, -1);
-  CommandRunner runner(screen, host, environment);
+  CommandRunner runner(screen, host, nullptr, environment);
 
   const auto throughRunner = [&] { runner.RunCommandLine("true"); };
   const auto direct = [&] { SpawnDirectly(directEnvironment.data()); };

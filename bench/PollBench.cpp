@@ -77,26 +77,27 @@ class NoPrinter final : public kelvane::Printer {
 // The hot keys as the program has them, installed, with the note of the
 // installation taken by a first poll.
 struct InstalledHotKeys {
-  InstalledHotKeys() : hotKeys(&keys, keys, printer, {}) {
+  InstalledHotKeys() : hotKeys(&keys, keys, printer, {}), poll(&hotKeys) {
     kelvane::InstallSignalHandlers();
-    hotKeys.Install();
-    kelvane::PollBetweenSteps({0, 0});
+    hotKeys.InstallKeyboardWatcher();
+    poll.PollBetweenSteps({0, 0});
   }
   NoKeys keys;
   NoPrinter printer;
   kelvane::HotKeys hotKeys;
+  kelvane::StepPoll poll;
 };
 
-void Polls(long count) {
+void Polls(kelvane::StepPoll& poll, long count) {
   for (long index = 0; index < count; ++index) {
-    kelvane::PollBetweenSteps(
+    poll.PollBetweenSteps(
         {static_cast<std::uint16_t>(index >> 16), static_cast<std::uint16_t>(index)});
   }
 }
 
-double NanosecondsPerPoll() {
+double NanosecondsPerPoll(kelvane::StepPoll& poll) {
   const auto start = Clock::now();
-  Polls(kPollsPerRound);
+  Polls(poll, kPollsPerRound);
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kPollsPerRound;
 }
 
@@ -141,7 +142,7 @@ long ReadAndWriteCalls() {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--polls") == 0) {
     InstalledHotKeys installed;
-    Polls(std::atol(argv[2]));
+    Polls(installed.poll, std::atol(argv[2]));
     return 0;
   }
 
@@ -151,7 +152,8 @@ int main(int argc, char** argv) {
   const long ioCallsBefore = ReadAndWriteCalls();
   const long looksBefore = installed.keys.looks;
   const long allocationsBefore = allocations.load();
-  for (int round = 0; round < kRounds; ++round) rounds.push_back(NanosecondsPerPoll());
+  for (int round = 0; round < kRounds; ++round)
+    rounds.push_back(NanosecondsPerPoll(installed.poll));
   const long allocated = allocations.load() - allocationsBefore;
   const long looks = installed.keys.looks - looksBefore;
   const long ioCalls = ReadAndWriteCalls() - ioCallsBefore;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/hotkeys/HotKeys.h"
+#include "console/hotkeys/StepPoll.h"
 #include "console/keys/TerminalKeyboard.h"
 #include "console/posix/BreakSetting.h"
 #include "console/posix/CrashHandler.h"
@@ -129,18 +130,20 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
   const std::vector<std::string> environment = ProgramEnvironment();
   PosixCommandHost host(environment, posixTerminal ? posixTerminal->Fd() : -1,
                         redirectedKeys.get());
-  CommandRunner commands(screen, host, environment);
-  ConsoleServices services{screen, lineInput, commands, clock};
+  CommandRunner commands(screen, host, &hotKeys, environment);
+  StepPoll stepPoll(&hotKeys);
+  ConsoleServices services{screen, lineInput, commands, clock, stepPoll};
 
   // The print job of an echo still on ends with the channels: a spooler that
   // refuses it is reported like a channel that fails to close.
-  ProcessLayer layer(state, screen, terminal, hotKeys.ProcessKeys(), standardOutput, [&] {
-    closeAllChannels();
-    hotKeys.EndPrinterEcho();
-  });
+  ProcessLayer layer(state, screen, terminal, hotKeys.ProcessKeys(), standardOutput, stepPoll,
+                     &hotKeys, [&] {
+                       closeAllChannels();
+                       hotKeys.EndPrinterEcho();
+                     });
   const int exitStatus = layer.Run([&] {
     screen.StartScreen();
-    InstallKeyboardWatcher();
+    hotKeys.InstallKeyboardWatcher();
     return controlProgram(services);
   });
   RemoveCrashHandler();

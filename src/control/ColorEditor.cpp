@@ -50,9 +50,9 @@ void CheckColorSetForScreen(const ColorSet& colors) {
 
 // The two steps of an edit: the request line, then the number into the field.
 EntryPoint EditColor(ControlContext& context, EntryPoint entry, float& field) {
-  BeginStep(entry, 1);
+  BeginStep(context, entry, 1);
   context.console.screen.PrintLine("Enter color number: (Refer to manual for instructions)");
-  BeginStep(entry, 2);
+  BeginStep(context, entry, 2);
   field = context.console.lineInput.ReadNumberReply("");
   return EntryPoint::kDrawColorScreen;
 }
@@ -60,13 +60,13 @@ EntryPoint EditColor(ControlContext& context, EntryPoint entry, float& field) {
 }  // namespace
 
 EntryPoint ColorEditor(ControlContext& context) {
-  BeginStep(EntryPoint::kColorEditor, 1);
+  BeginStep(context, EntryPoint::kColorEditor, 1);
   context.files.OpenFile("I", 2, "COLORS.CHG");
-  ReadColorSetSteps(context.files, StepsOf(EntryPoint::kColorEditor), 2, 2,
+  ReadColorSetSteps(context.files, StepsOf(context, EntryPoint::kColorEditor), 2, 2,
                     context.state.workingColors);
-  BeginStep(EntryPoint::kColorEditor, 7);
+  BeginStep(context, EntryPoint::kColorEditor, 7);
   context.files.CloseChannels({2});
-  BeginStep(EntryPoint::kColorEditor, 8);
+  BeginStep(context, EntryPoint::kColorEditor, 8);
   context.console.screen.ClearScreen();
   return EntryPoint::kDrawColorScreen;
 }
@@ -76,7 +76,7 @@ EntryPoint DrawColorScreen(ControlContext& context) {
   ProgramState& state = context.state;
   const ColorSet& colors = state.workingColors;
 
-  BeginStep(EntryPoint::kDrawColorScreen, 1);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 1);
   screen.ClearScreen();
 
   const struct {
@@ -89,56 +89,56 @@ EntryPoint DrawColorScreen(ControlContext& context) {
                   {"Back Ground Color:", colors.background}};
   std::uint16_t step = 2;
   for (const auto& swatch : swatches) {
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     SetForeground(screen, kLabelColor);
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     screen.PrintText(swatch.label);
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     SetForeground(screen, swatch.colour);
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     screen.PrintLine(kSwatch);
   }
 
   for (const MenuLine& line : kMenuLines) {
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     SetForeground(screen, colors.text);
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     screen.PrintText(line.opening);
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     SetForeground(screen, kKeyLetterColor);
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     screen.PrintText(line.keyLetter);
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     SetForeground(screen, colors.text);
-    BeginStep(EntryPoint::kDrawColorScreen, step++);
+    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
     screen.PrintLine(line.rest);
   }
 
-  BeginStep(EntryPoint::kDrawColorScreen, 64);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 64);
   SetForeground(screen, colors.prompt);
-  BeginStep(EntryPoint::kDrawColorScreen, 65);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 65);
   screen.PrintText("Enter letter to change:");
-  BeginStep(EntryPoint::kDrawColorScreen, 66);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 66);
   SetForeground(screen, colors.input);
-  BeginStep(EntryPoint::kDrawColorScreen, 67);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 67);
   state.editorReply = context.console.lineInput.ReadTextReply("");
 
   const std::string& reply = state.editorReply;
-  BeginStep(EntryPoint::kDrawColorScreen, 68);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 68);
   if (reply == "P" || reply == "p") return EntryPoint::kEditPromptColor;
-  BeginStep(EntryPoint::kDrawColorScreen, 69);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 69);
   if (reply == "I" || reply == "i") return EntryPoint::kEditInputColor;
-  BeginStep(EntryPoint::kDrawColorScreen, 70);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 70);
   if (reply == "T" || reply == "t") return EntryPoint::kEditTextColor;
-  BeginStep(EntryPoint::kDrawColorScreen, 71);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 71);
   if (reply == "B" || reply == "b") return EntryPoint::kEditBorderColor;
-  BeginStep(EntryPoint::kDrawColorScreen, 72);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 72);
   if (reply == "A" || reply == "a") return EntryPoint::kEditBackgroundColor;
-  BeginStep(EntryPoint::kDrawColorScreen, 73);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 73);
   if (reply == "Q" || reply == "q") return EntryPoint::kApplyColors;
-  BeginStep(EntryPoint::kDrawColorScreen, 74);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 74);
   if (reply == "S" || reply == "s") return EntryPoint::kSaveColors;
-  BeginStep(EntryPoint::kDrawColorScreen, 75);
+  BeginStep(context, EntryPoint::kDrawColorScreen, 75);
   return EntryPoint::kDrawColorScreen;
 }
 
@@ -169,19 +169,19 @@ EntryPoint EditBackgroundColor(ControlContext& context) {
 EntryPoint SaveColors(ControlContext& context) {
   FileChannels& files = context.files;
   const ColorSet& colors = context.state.workingColors;
-  BeginStep(EntryPoint::kSaveColors, 1);
+  BeginStep(context, EntryPoint::kSaveColors, 1);
   CheckColorSetForScreen(colors);
-  BeginStep(EntryPoint::kSaveColors, 2);
+  BeginStep(context, EntryPoint::kSaveColors, 2);
   files.OpenFile("o", 2, "colors.chg");
   const float values[] = {colors.prompt, colors.input, colors.text, colors.border,
                           colors.background};
   std::uint16_t step = 3;
   for (float value : values) {
-    BeginStep(EntryPoint::kSaveColors, step++);
+    BeginStep(context, EntryPoint::kSaveColors, step++);
     files.SelectOutput(2);
     files.WriteNumberLine(value);
   }
-  BeginStep(EntryPoint::kSaveColors, 8);
+  BeginStep(context, EntryPoint::kSaveColors, 8);
   files.ResetFiles();
   return EntryPoint::kMainScreen;
 }

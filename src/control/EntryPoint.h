@@ -41,13 +41,13 @@ enum class EntryPoint : std::uint16_t {
 };
 
 // Starts a step: the poll between steps, which records the step's location.
-inline void BeginStep(EntryPoint entry, std::uint16_t step) {
-  PollBetweenSteps(ErrorLocation{static_cast<std::uint16_t>(entry), step});
+inline void BeginStep(ControlContext& context, EntryPoint entry, std::uint16_t step) {
+  context.console.stepPoll.PollBetweenSteps(ErrorLocation{static_cast<std::uint16_t>(entry), step});
 }
 
 // A reading of a board file whose steps are steps of an entry point.
-inline ReadingWatch StepsOf(EntryPoint entry) {
-  return {[entry](std::uint16_t step) { BeginStep(entry, step); }};
+inline ReadingWatch StepsOf(ControlContext& context, EntryPoint entry) {
+  return {[&context, entry](std::uint16_t step) { BeginStep(context, entry, step); }};
 }
 
 // StartUp.cpp

@@ -24,41 +24,41 @@ EntryPoint RunStartUp(ControlContext& context) {
   TextScreen& screen = context.console.screen;
   FileChannels& files = context.files;
 
-  BeginStep(EntryPoint::kStartUp, 1);
+  BeginStep(context, EntryPoint::kStartUp, 1);
   screen.SetSoftKeyLine(false);
-  BeginStep(EntryPoint::kStartUp, 2);
+  BeginStep(context, EntryPoint::kStartUp, 2);
   screen.ClearScreen();
 
-  ReadUtilityList(files, state.utilityCommands, StepsOf(EntryPoint::kStartUp));
+  ReadUtilityList(files, state.utilityCommands, StepsOf(context, EntryPoint::kStartUp));
 
-  BeginStep(EntryPoint::kStartUp, 7);
+  BeginStep(context, EntryPoint::kStartUp, 7);
   screen.PrintLine("Kelvane " + std::string(ProgramVersion()));
-  BeginStep(EntryPoint::kStartUp, 8);
+  BeginStep(context, EntryPoint::kStartUp, 8);
   screen.PrintLine("Control your BBS system with style!");
-  BeginStep(EntryPoint::kStartUp, 9);
+  BeginStep(context, EntryPoint::kStartUp, 9);
   screen.PrintLine("Make sure you run the config program first!");
 
-  BeginStep(EntryPoint::kStartUp, 10);
+  BeginStep(context, EntryPoint::kStartUp, 10);
   // The banner must be on the terminal while the pause holds it there.
   screen.Flush();
   for (state.pauseCounter = 1.0f; state.pauseCounter <= kPausePasses; state.pauseCounter += 1.0f) {
-    BeginStep(EntryPoint::kStartUp, 11);
+    BeginStep(context, EntryPoint::kStartUp, 11);
     PausePass();
   }
 
-  BeginStep(EntryPoint::kStartUp, 12);
+  BeginStep(context, EntryPoint::kStartUp, 12);
   screen.ClearScreen();
 
   const SystemSettings& settings = state.settings;
-  ReadSystemSettings(files, state.settings, StepsOf(EntryPoint::kStartUp));
+  ReadSystemSettings(files, state.settings, StepsOf(context, EntryPoint::kStartUp));
 
-  BeginStep(EntryPoint::kStartUp, 22);
+  BeginStep(context, EntryPoint::kStartUp, 22);
   if (settings.colorSwitch == "YES") return EntryPoint::kMainScreen;
-  BeginStep(EntryPoint::kStartUp, 23);
+  BeginStep(context, EntryPoint::kStartUp, 23);
   if (settings.colorSwitch == "NO") return EntryPoint::kEditorCommand;
-  BeginStep(EntryPoint::kStartUp, 24);
+  BeginStep(context, EntryPoint::kStartUp, 24);
   screen.PrintLine("Line 1 (Color config) is unrecognizable!");
-  BeginStep(EntryPoint::kStartUp, 25);
+  BeginStep(context, EntryPoint::kStartUp, 25);
   screen.PrintLine("Please do-over!");
   return EntryPoint::kEndRefused;
 }

@@ -23,7 +23,6 @@
 
 #include "app/ProgramRunner.h"
 #include "common/KelvaneError.h"
-#include "console/hotkeys/StepPoll.h"
 #include "datafiles/FileChannels.h"
 #include "datafiles/NumberText.h"
 
@@ -44,6 +43,7 @@ class Script {
       : arguments(std::move(scriptArguments)), files(fileChannels) {}
 
   int Run(ConsoleServices& console) {
+    steps = &console.stepPoll;
     const std::string mode = arguments.empty() ? "" : arguments[0];
     if (mode == "missing-file") {
       Step();
@@ -114,10 +114,11 @@ class Script {
   }
 
  private:
-  void Step() { PollBetweenSteps({kSegment, nextOffset++}); }
+  void Step() { steps->PollBetweenSteps({kSegment, nextOffset++}); }
 
   std::vector<std::string> arguments;
   FileChannels& files;
+  StepPoll* steps = nullptr;
   std::uint16_t nextOffset = 0x0100;
 };
 

@@ -1,17 +1,12 @@
 #include "console/hotkeys/HotKeys.h"
 
-#include <cassert>
 #include <utility>
 
+#include "common/AtScopeEnd.h"
 #include "common/SignalNotes.h"
 #include "console/hotkeys/KeyboardWatcher.h"
 
 namespace kelvane {
-namespace {
-
-HotKeys* activeHotKeys = nullptr;
-
-}  // namespace
 
 class HotKeys::WatchedKeyboard final : public Keyboard {
  public:
@@ -32,16 +27,11 @@ HotKeys::HotKeys(Keyboard* consoleKeys, Keyboard& replyKeys, Printer& standardPr
       printer(standardPrinter),
       hooks(std::move(hostHooks)),
       lineEditorKeys(std::make_unique<WatchedKeyboard>(*this, true)),
-      processKeys(std::make_unique<WatchedKeyboard>(*this, false)) {
-  assert(activeHotKeys == nullptr);
-  activeHotKeys = this;
-}
+      processKeys(std::make_unique<WatchedKeyboard>(*this, false)) {}
 
-HotKeys::~HotKeys() { activeHotKeys = nullptr; }
+HotKeys::~HotKeys() = default;
 
-HotKeys* HotKeys::Active() { return activeHotKeys; }
-
-void HotKeys::Install() {
+void HotKeys::InstallKeyboardWatcher() {
   if (installed) return;
   installed = true;
   if (hooks.inputSignal) hooks.inputSignal(true);
@@ -49,7 +39,7 @@ void HotKeys::Install() {
   RequestPollAttention();
 }
 
-void HotKeys::Remove() {
+void HotKeys::RemoveKeyboardWatcher() {
   if (!installed) return;
   if (hooks.inputSignal) hooks.inputSignal(false);
   installed = false;
@@ -80,10 +70,7 @@ void HotKeys::TakeArrivedKeys() {
 void HotKeys::ActOnRequests() {
   if (!std::exchange(state.requestNoted, false)) return;
   // Whatever ends the wait, a pause holds only inside it.
-  struct PauseEnds {
-    bool& paused;
-    ~PauseEnds() { paused = false; }
-  } pauseEnds{state.paused};
+  const AtScopeEnd pauseEnds([this] { state.paused = false; });
   while (!state.requests.empty() || state.paused) {
     if (state.requests.empty()) {
       WaitDuringPause();
@@ -181,14 +168,6 @@ void HotKeys::EndPrinterEcho() {
   if (!state.printerEcho) return;
   state.printerEcho = false;
   printer.EndJob();
-}
-
-void InstallKeyboardWatcher() {
-  if (HotKeys* hotKeys = HotKeys::Active()) hotKeys->Install();
-}
-
-void RemoveKeyboardWatcher() {
-  if (HotKeys* hotKeys = HotKeys::Active()) hotKeys->Remove();
 }
 
 }  // namespace kelvane

@@ -24,8 +24,9 @@ namespace kelvane {
 // withheld; every other key is queued, unchanged and in order, for the line
 // editor, which reads its keys through the same rules.
 //
-// There is one instance at a time; PollBetweenSteps, InstallKeyboardWatcher
-// and RemoveKeyboardWatcher reach it while it exists.
+// The watcher goes in at the end of the start and after every command, and out
+// before every command and at the end, so that a command gets the terminal's
+// keys in the system's usual way.
 class HotKeys final : public PrinterEcho {
  public:
   struct Hooks {
@@ -45,11 +46,8 @@ class HotKeys final : public PrinterEcho {
   HotKeys(const HotKeys&) = delete;
   HotKeys& operator=(const HotKeys&) = delete;
 
-  static HotKeys* Active();
-
-  void Install();
-  void Remove();
-  bool Installed() const { return installed; }
+  void InstallKeyboardWatcher();
+  void RemoveKeyboardWatcher();
 
   // The poll's work once input has arrived: the arrived keys go through the
   // watcher, then the noted requests are acted on in order. A pause holds
@@ -99,11 +97,5 @@ class HotKeys final : public PrinterEcho {
   std::unique_ptr<Keyboard> lineEditorKeys;
   std::unique_ptr<Keyboard> processKeys;
 };
-
-// The watcher goes in at the end of the start and after every command, and out
-// before every command and at the end, so that a command gets the terminal's
-// keys in the system's usual way. Without a HotKeys they do nothing.
-void InstallKeyboardWatcher();
-void RemoveKeyboardWatcher();
 
 }  // namespace kelvane

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/AtScopeEnd.h"
 #include "common/KelvaneError.h"
-#include "console/hotkeys/HotKeys.h"
 
 namespace kelvane {
 namespace {
@@ -40,9 +40,12 @@ std::string FindInterpreter(const std::vector<std::string>& environment) {
   return std::string(kDefaultInterpreter);
 }
 
-CommandRunner::CommandRunner(TextScreen& textScreen, CommandHost& commandHost,
+CommandRunner::CommandRunner(TextScreen& textScreen, CommandHost& commandHost, HotKeys* runHotKeys,
                              std::vector<std::string> commandEnvironment)
-    : screen(textScreen), host(commandHost), environment(std::move(commandEnvironment)) {}
+    : screen(textScreen),
+      host(commandHost),
+      hotKeys(runHotKeys),
+      environment(std::move(commandEnvironment)) {}
 
 void CommandRunner::RunCommandLine(std::string_view command) {
   const CommandTail tail = BuildCommandTail(command);
@@ -52,15 +55,12 @@ void CommandRunner::RunCommandLine(std::string_view command) {
     arguments = {"-c", std::string(tail.Text().substr(kCommandSwitch.size()))};
   }
 
-  ConsoleHandOver();
   CommandHost::StartResult result = CommandHost::StartResult::kFailed;
-  try {
+  {
+    ConsoleHandOver();
+    const AtScopeEnd takeBack([this] { ConsoleTakeBack(); });
     result = host.RunAndWait(interpreter, arguments);
-  } catch (...) {
-    ConsoleTakeBack();
-    throw;
   }
-  ConsoleTakeBack();
 
   switch (result) {
     case CommandHost::StartResult::kStarted:
@@ -77,12 +77,12 @@ void CommandRunner::RunCommandLine(std::string_view command) {
 // fault handlers stay: they are the program's, and the command, a process of
 // its own, starts with the default ones.
 void CommandRunner::ConsoleHandOver() {
-  RemoveKeyboardWatcher();
+  if (hotKeys != nullptr) hotKeys->RemoveKeyboardWatcher();
   screen.HandOverCursor();
 }
 
 void CommandRunner::ConsoleTakeBack() {
-  InstallKeyboardWatcher();
+  if (hotKeys != nullptr) hotKeys->InstallKeyboardWatcher();
   screen.TakeBackCursor();
 }
 

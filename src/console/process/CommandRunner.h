@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/hotkeys/HotKeys.h"
 #include "console/screen/TextScreen.h"
 
 namespace kelvane {
@@ -47,8 +48,10 @@ std::string FindInterpreter(const std::vector<std::string>& environment);
 class CommandRunner {
  public:
   // The screen hands its terminal to the command and takes it back
-  // (HandOverCursor, TakeBackCursor).
-  CommandRunner(TextScreen& screen, CommandHost& host, std::vector<std::string> environment);
+  // (HandOverCursor, TakeBackCursor). hotKeys: the keyboard watcher that goes
+  // out before the command and in again after it; nullptr when the run has none.
+  CommandRunner(TextScreen& screen, CommandHost& host, HotKeys* hotKeys,
+                std::vector<std::string> environment);
   // Error 5 for a command over 124 characters (nothing runs) or one that cannot
   // be started, error 7 when the start fails for lack of memory or processes.
   // Whatever the command itself does or returns, the call returns normally.
@@ -62,6 +65,7 @@ class CommandRunner {
 
   TextScreen& screen;
   CommandHost& host;
+  HotKeys* hotKeys;
   std::vector<std::string> environment;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/hotkeys/StepPoll.h"
 #include "console/process/Clock.h"
 #include "console/process/CommandRunner.h"
 #include "console/reply/LineInput.h"
@@ -13,6 +14,8 @@ struct ConsoleServices {
   LineInput& lineInput;
   CommandRunner& commands;
   Clock& clock;
+  // Runs before every step and records where the program is.
+  StepPoll& stepPoll;
 };
 
 }  // namespace kelvane

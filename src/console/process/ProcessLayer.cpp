@@ -8,7 +8,6 @@
 
 #include "common/MessageTable.h"
 #include "common/Termination.h"
-#include "console/hotkeys/HotKeys.h"
 
 namespace kelvane {
 namespace {
@@ -60,13 +59,15 @@ struct ProcessLayer::Outcome {
 };
 
 ProcessLayer::ProcessLayer(ProcessState& processState, TextScreen& textScreen, Terminal& console,
-                           Keyboard& keys, OutputStream& output,
-                           std::function<void()> closeChannels)
+                           Keyboard& keys, OutputStream& output, const StepPoll& stepPoll,
+                           HotKeys* runHotKeys, std::function<void()> closeChannels)
     : state(processState),
       screen(textScreen),
       terminal(console),
       keyboard(keys),
       standardOutput(output),
+      steps(stepPoll),
+      hotKeys(runHotKeys),
       closeAllChannels(std::move(closeChannels)) {}
 
 ProcessLayer::Outcome ProcessLayer::Attempt(const std::function<void()>& step) {
@@ -118,7 +119,7 @@ void ProcessLayer::StopWithError(MessageKey key) {
     WriteReport(MessageText(messages::kBreak));
   } else {
     if (!terminated) exitStatus = ExitStatusOfError(key);
-    WriteReport(ErrorReport(key, CurrentLocation()));
+    WriteReport(ErrorReport(key, steps.CurrentLocation()));
   }
 }
 
@@ -149,7 +150,7 @@ void ProcessLayer::CloseDown() {
     exitStatus = ExitStatusOfError(flushed.key);
   }
   Note(flushed);
-  RemoveKeyboardWatcher();
+  if (hotKeys != nullptr) hotKeys->RemoveKeyboardWatcher();
   if (Attempt([&] { screen.EndScreen(); }).kind != Outcome::Kind::kDone) {
     Attempt([&] { terminal.Release(); });
   }

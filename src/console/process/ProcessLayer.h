@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/KelvaneError.h"
+#include "console/hotkeys/HotKeys.h"
 #include "console/hotkeys/StepPoll.h"
 #include "console/keys/Keyboard.h"
 #include "console/screen/OutputStream.h"
@@ -55,10 +56,13 @@ int ExitStatusOfError(MessageKey key);
 // Running out of memory counts as error 14, the text store being full.
 class ProcessLayer {
  public:
-  // closeAllChannels closes every file channel; an output channel still open
-  // then was broken off and puts nothing in place.
+  // steps: the poll between steps, which knows where an error stopped the
+  // program. hotKeys: the keyboard watcher that the close-down removes; nullptr
+  // when the run has none. closeAllChannels closes every file channel; an
+  // output channel still open then was broken off and puts nothing in place.
   ProcessLayer(ProcessState& state, TextScreen& screen, Terminal& terminal, Keyboard& keyboard,
-               OutputStream& standardOutput, std::function<void()> closeAllChannels);
+               OutputStream& standardOutput, const StepPoll& steps, HotKeys* hotKeys,
+               std::function<void()> closeAllChannels);
 
   // Runs the control program to whichever end it reaches; returns the exit status.
   int Run(const std::function<int()>& controlProgram);
@@ -79,6 +83,8 @@ class ProcessLayer {
   Terminal& terminal;
   Keyboard& keyboard;
   OutputStream& standardOutput;
+  const StepPoll& steps;
+  HotKeys* hotKeys;
   std::function<void()> closeAllChannels;
   int exitStatus = 0;
   bool terminated = false;

@@ -37,7 +37,7 @@ struct HotKeysOnTerminal {
   HotKeysOnTerminal()
       : hotKeys(&terminal, terminal, printer,
                 {[this](bool on) { inputSignal.push_back(on); }, [this] { ++pauseWaits; }}) {
-    hotKeys.Install();
+    hotKeys.InstallKeyboardWatcher();
   }
 
   std::vector<Key> ReadAll() {
@@ -157,12 +157,12 @@ TEST(HotKeysKeyWait, TheProcessLayersKeysWithholdHotKeysButDoNotAct) {
 
 TEST(HotKeysWatcher, InstallAndRemoveSwitchTheInputSignalAndRemovedItReadsNothing) {
   HotKeysOnTerminal run;
-  run.hotKeys.Remove();
+  run.hotKeys.RemoveKeyboardWatcher();
   run.terminal.Arrived({kCtrlPrtSc});
   run.hotKeys.Poll();
   EXPECT_EQ(run.terminal.ArrivedLeft(), 1u) << "the keys belong to the command";
-  RemoveKeyboardWatcher();
-  InstallKeyboardWatcher();
+  run.hotKeys.RemoveKeyboardWatcher();
+  run.hotKeys.InstallKeyboardWatcher();
   EXPECT_EQ(run.inputSignal, (std::vector<bool>{true, false, true}));
   run.hotKeys.Poll();
   EXPECT_TRUE(run.hotKeys.State().printerEcho);
@@ -174,7 +174,7 @@ TEST(HotKeysWatcher, WithRedirectedRepliesTheTerminalGivesOnlyHotKeysAndTheBreak
   replies.Type("q");
   RecordingPrinter printer;
   HotKeys hotKeys(&terminal, replies, printer, {});
-  hotKeys.Install();
+  hotKeys.InstallKeyboardWatcher();
   terminal.Arrived({ByteKey('a'), kCtrlPrtSc, kBreakRequest, ByteKey('b')});
   Keyboard& keys = hotKeys.LineEditorKeys();
   EXPECT_EQ(keys.ReadKey(), kBreakRequest);
@@ -189,7 +189,7 @@ struct EchoedScreen {
       : hotKeys(&terminalKeys, terminalKeys, printer, {}),
         screen(terminal, output, outputIsConsole) {
     screen.SetPrinterEcho(&hotKeys);
-    hotKeys.Install();
+    hotKeys.InstallKeyboardWatcher();
     screen.StartScreen();
   }
   void SwitchEcho() {

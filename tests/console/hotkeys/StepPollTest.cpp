@@ -19,29 +19,31 @@ TEST(PollBetweenSteps, RecordsTheStepAndLooksAtTheKeysOnlyWhenInputWasSignalled)
   TypedKeys terminal;
   RecordingPrinter printer;
   HotKeys hotKeys(&terminal, terminal, printer, {});
-  hotKeys.Install();
+  StepPoll poll(&hotKeys);
+  hotKeys.InstallKeyboardWatcher();
   // Installing makes the first poll look: input may have come unannounced.
   terminal.Arrived({kCtrlPrtSc});
-  PollBetweenSteps({1, 2});
-  EXPECT_EQ(CurrentLocation(), (ErrorLocation{1, 2}));
+  poll.PollBetweenSteps({1, 2});
+  EXPECT_EQ(poll.CurrentLocation(), (ErrorLocation{1, 2}));
   EXPECT_TRUE(hotKeys.State().printerEcho);
 
   const int checks = terminal.waitingChecks;
   terminal.Arrived({kCtrlPrtSc});
-  for (std::uint16_t offset = 0; offset < 100; ++offset) PollBetweenSteps({3, offset});
+  for (std::uint16_t offset = 0; offset < 100; ++offset) poll.PollBetweenSteps({3, offset});
   EXPECT_EQ(terminal.waitingChecks, checks) << "no input signal, no look at the keys";
-  EXPECT_EQ(CurrentLocation(), (ErrorLocation{3, 99}));
+  EXPECT_EQ(poll.CurrentLocation(), (ErrorLocation{3, 99}));
   EXPECT_TRUE(hotKeys.State().printerEcho);
 
   RequestPollAttention();
-  PollBetweenSteps({4, 1});
+  poll.PollBetweenSteps({4, 1});
   EXPECT_FALSE(hotKeys.State().printerEcho);
 }
 
 TEST(PollBetweenSteps, WithoutHotKeysItOnlyRecordsTheStep) {
+  StepPoll poll(nullptr);
   RequestPollAttention();
-  PollBetweenSteps({7, 8});
-  EXPECT_EQ(CurrentLocation(), (ErrorLocation{7, 8}));
+  poll.PollBetweenSteps({7, 8});
+  EXPECT_EQ(poll.CurrentLocation(), (ErrorLocation{7, 8}));
 }
 
 TEST(PollBetweenSteps, ActsOnAStopRequestOnceAndLeavesTheSignalCaught) {
@@ -51,9 +53,10 @@ TEST(PollBetweenSteps, ActsOnAStopRequestOnceAndLeavesTheSignalCaught) {
     ++acted;
     TakeStopRequest();
   });
+  StepPoll poll(nullptr);
   raise(SIGTSTP);
-  PollBetweenSteps({5, 1});
-  PollBetweenSteps({5, 2});
+  poll.PollBetweenSteps({5, 1});
+  poll.PollBetweenSteps({5, 2});
   SetJobControlAction(nullptr);
   EXPECT_EQ(acted, 1);
   struct sigaction current {};

@@ -8,15 +8,19 @@
 #include "common/KelvaneError.h"
 #include "console/process/CommandRunner.h"
 #include "support/RecordingCommandHost.h"
+#include "support/RecordingPrinter.h"
 #include "support/RecordingTerminal.h"
 #include "support/StringOutputStream.h"
+#include "support/TypedKeys.h"
 
 namespace kelvane {
 namespace {
 
 using testing::RecordingCommandHost;
+using testing::RecordingPrinter;
 using testing::RecordingTerminal;
 using testing::StringOutputStream;
+using testing::TypedKeys;
 using Result = CommandHost::StartResult;
 
 MessageKey ErrorOf(const std::function<void()>& action) {
@@ -31,7 +35,7 @@ MessageKey ErrorOf(const std::function<void()>& action) {
 // A command runner on a started screen of a recording terminal.
 struct RunnerFixture {
   explicit RunnerFixture(std::vector<std::string> environment = {"COMSPEC=/bin/cmd"})
-      : screen(terminal, output, true), runner(screen, host, std::move(environment)) {
+      : screen(terminal, output, true), runner(screen, host, nullptr, std::move(environment)) {
     screen.StartScreen();
     screen.ClearScreen();
     screen.Flush();
@@ -173,6 +177,33 @@ TEST(RunCommandLine, AFailedStartIsError7ForMemoryElse5WithTheConsoleTakenBack) 
     EXPECT_FALSE(fixture.terminal.HandedOver());
     EXPECT_EQ(fixture.terminal.TakeBackCount(), 1);
   }
+}
+
+TEST(RunCommandLine, AWaitThatFailsStillTakesTheConsoleBackAndItsErrorGoesOn) {
+  RunnerFixture fixture;
+  fixture.host.whileRunning = [] { RaiseError(errors::kOutOfMemory); };
+  EXPECT_EQ(ErrorOf([&] { fixture.runner.RunCommandLine("dir"); }), errors::kOutOfMemory);
+  EXPECT_FALSE(fixture.terminal.HandedOver());
+  EXPECT_EQ(fixture.terminal.TakeBackCount(), 1);
+}
+
+TEST(RunCommandLine, TheKeyboardWatcherIsOutWhileTheCommandRunsAndInAgainAfter) {
+  TypedKeys keys;
+  RecordingPrinter printer;
+  std::vector<bool> inputSignal;
+  HotKeys hotKeys(&keys, keys, printer, {[&](bool on) { inputSignal.push_back(on); }, nullptr});
+  hotKeys.InstallKeyboardWatcher();
+  RecordingTerminal terminal;
+  StringOutputStream output;
+  TextScreen screen(terminal, output, true);
+  screen.StartScreen();
+  RecordingCommandHost host;
+  std::vector<bool> whileRunning;
+  host.whileRunning = [&] { whileRunning = inputSignal; };
+  CommandRunner runner(screen, host, &hotKeys, {});
+  runner.RunCommandLine("dir");
+  EXPECT_EQ(whileRunning, (std::vector<bool>{true, false}));
+  EXPECT_EQ(inputSignal, (std::vector<bool>{true, false, true}));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct ProcessFixture {
                           OutputStream* output = nullptr)
       : screen(terminal, output != nullptr ? *output : standardOutput, outputIsConsole),
         layer(state, screen, terminal, keyboard, output != nullptr ? *output : standardOutput,
-              [this] { CloseChannels(); }) {
+              steps, nullptr, [this] { CloseChannels(); }) {
     state.inputRedirected = !inputIsConsole;
     state.outputRedirected = !outputIsConsole;
     screen.StartScreen();
@@ -49,7 +49,7 @@ struct ProcessFixture {
 
   int Run(const std::function<void()>& controlProgram, int status = 0) {
     return layer.Run([&] {
-      PollBetweenSteps(kStep);
+      steps.PollBetweenSteps(kStep);
       controlProgram();
       return status;
     });
@@ -60,6 +60,7 @@ struct ProcessFixture {
   ScriptedKeyboard keyboard;
   ProcessState state;
   TextScreen screen;
+  StepPoll steps{nullptr};
   ProcessLayer layer;
   std::vector<MessageKey> closingErrors;
   std::vector<bool> releasedWhenClosing;
