@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_CONFIGURE = cmake -G Ninja -Wno-dev
 
-.PHONY: demo test bench fuzz deps install package clean
+.PHONY: demo test bench fuzz deps install package screenshots clean
 
 deps:
 	@tools/install-deps.sh
@@ -37,6 +37,13 @@ package: deps
 	cmake --build build/package -j $(JOBS)
 	cd build/package && cpack -G DEB
 	@ls build/package/*.deb
+
+# The README's pictures, doc/screenshots/*.svg, taken from the program itself.
+screenshots: deps
+	$(CMAKE_CONFIGURE) -S . -B build/screenshots -DCMAKE_BUILD_TYPE=Release \
+	  -DKELVANE_WERROR=$(WERROR)
+	cmake --build build/screenshots -j $(JOBS) --target kelvane kelvane_screenshots
+	tools/make-screenshots.sh build/screenshots doc/screenshots
 
 bench: deps
 	$(CMAKE_CONFIGURE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release \

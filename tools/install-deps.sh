@@ -3,7 +3,7 @@
 # those that are missing, so a machine that has them all is left alone.
 set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev
-          libbenchmark-dev tmux strace mandoc man-db dpkg-dev file)
+          libbenchmark-dev tmux strace mandoc man-db dpkg-dev file libfaketime)
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 
 missing=()
