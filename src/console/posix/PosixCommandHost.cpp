@@ -49,6 +49,12 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
   // the command alone and no break is left over for the program's next reply.
   const ScopedSignalHandler interruptIgnored(SIGINT, SIG_IGN);
   const ScopedSignalHandler quitIgnored(SIGQUIT, SIG_IGN);
+  // While a command runs the terminal is the command's: a stop (Ctrl-Z there,
+  // which signals the whole foreground group, or kill -TSTP) stops the program at
+  // once with the command, as for any process of a job, and continuing goes on
+  // waiting. In place before the command starts, since it may be typed as soon as
+  // the command shows anything.
+  const ScopedSignalHandler stopAtDefault(SIGTSTP, SIG_DFL);
   const std::vector<char*> argv = NullTerminated(arguments, &interpreter);
   const std::vector<char*> envp = NullTerminated(environment, nullptr);
   const pid_t programGroup = getpgrp();
@@ -60,14 +66,7 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
   const int spawnError = StartChild(interpreter, argv.data(), envp.data(), {}, child);
   if (spawnError != 0) return StartResultOfSpawnError(spawnError);
 
-  {
-    // While a command runs the terminal is the command's: a stop (Ctrl-Z there,
-    // which signals the whole foreground group, or kill -TSTP) stops the program at
-    // once with the command, as for any process of a job, and continuing goes on
-    // waiting.
-    const ScopedSignalHandler stopAtDefault(SIGTSTP, SIG_DFL);
-    WaitForCommand(child);
-  }
+  WaitForCommand(child);
   if (programInForeground) RegainForeground(terminalFd, programGroup);
   return StartResult::kStarted;
 }
