@@ -9,7 +9,6 @@
 #include "console/hotkeys/HotKeys.h"
 #include "console/hotkeys/StepPoll.h"
 #include "console/keys/TerminalKeyboard.h"
-#include "console/posix/BreakSetting.h"
 #include "console/posix/CrashHandler.h"
 #include "console/posix/FdOutputStream.h"
 #include "console/posix/LpPrinter.h"
@@ -70,10 +69,11 @@ class JobControlScope {
 // - Whether standard input and output are the console: each must be that
 //   same terminal (a terminal, and the same device as the one in use).
 // - The break-checking setting: the terminal's signal keys (ISIG) as the user
-//   has them, kept in savedBreakSetting; raw mode switches them off, and the
-//   terminal's own settings, with them, come back around every command and at
-//   the end. The settings as found at the start are the ones given back, so
-//   the end leaves the terminal exactly as it was found.
+//   has them are part of the terminal's own settings, which the terminal keeps
+//   from the start; raw mode switches them off, and the terminal's own
+//   settings, with them, come back around every command and at the end. The
+//   settings as found at the start are the ones given back, so the end leaves
+//   the terminal exactly as it was found.
 // - The 256-byte sound buffer and the stack check ("Out of stack space"): the
 //   program makes no sound, and the stack grows as it needs up to the system's
 //   limit, past which the crash handler reports the fault; neither can fail.
@@ -95,10 +95,7 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
   if (state.inputRedirected) redirectedKeys = std::make_unique<RedirectedKeyboard>(0);
   InstallCrashHandler(posixTerminal.get(), redirectedKeys.get());
   state.outputRedirected = !(posixTerminal && posixTerminal->IsStandardOutput());
-  if (posixTerminal) {
-    state.savedBreakSetting = ReadBreakSetting(posixTerminal->Fd());
-    posixTerminal->EnterRawMode();
-  }
+  if (posixTerminal) posixTerminal->EnterRawMode();
 
   FdOutputStream standardOutput(1);
   TextScreen screen(terminal, standardOutput, !state.outputRedirected);

@@ -18,7 +18,6 @@ constexpr MessageKey kTypeMismatch = 13;
 constexpr MessageKey kOutOfStringSpace = 14;
 constexpr MessageKey kDeviceTimeout = 24;
 constexpr MessageKey kDeviceFault = 25;
-constexpr MessageKey kOutOfPaper = 27;
 constexpr MessageKey kBadFileNameOrNumber = 52;
 constexpr MessageKey kFileNotFound = 53;
 constexpr MessageKey kBadFileMode = 54;
@@ -51,7 +50,6 @@ constexpr MessageKey kRequiresDos210 = 0x9800;
 constexpr MessageKey kStartUpOutOfMemory = 0x9802;
 constexpr MessageKey kRunTimeErrorHeading = 0x9AFF;
 constexpr MessageKey kStackOverflowFault = 0x9A00;
-constexpr MessageKey kFloatingPointNotLoaded = 0x9A02;
 constexpr MessageKey kIntegerDivideByZero = 0x9A03;
 constexpr MessageKey kEndOfTable = 0xFFFF;
 }  // namespace messages

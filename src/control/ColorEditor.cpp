@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "common/KelvaneError.h"
+#include "console/screen/ColorRange.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
 #include "datafiles/NumberText.h"
@@ -14,11 +15,6 @@ constexpr int kKeyLetterColor = 4;
 // Eight full blocks of code page 437.
 constexpr std::string_view kSwatch = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";
 
-// The ranges the screen accepts when the main screen sets these colours.
-constexpr int kMaxForeground = 31;
-constexpr int kMaxBackground = 15;
-constexpr int kMaxBorder = 15;
-
 struct MenuLine {
   std::string_view opening;
   std::string_view keyLetter;
@@ -30,8 +26,8 @@ constexpr MenuLine kMenuLines[] = {
     {"B(", "A", ")ck color change"},   {"(", "Q", ")uit without saving"},
     {"(", "S", ")ave and quit"}};
 
-void CheckRange(std::int16_t colour, int highest) {
-  if (colour < 0 || colour > highest) RaiseError(errors::kIllegalFunctionCall);
+void CheckRange(std::int16_t colour, ColorRange range) {
+  if (!range.Holds(colour)) RaiseError(errors::kIllegalFunctionCall);
 }
 
 // A colour set that the main screen would stop at is refused before the file
@@ -43,9 +39,9 @@ void CheckColorSetForScreen(const ColorSet& colors) {
                                       RoundToInteger(colors.text)};
   const std::int16_t border = RoundToInteger(colors.border);
   const std::int16_t background = RoundToInteger(colors.background);
-  for (std::int16_t foreground : foregrounds) CheckRange(foreground, kMaxForeground);
-  CheckRange(border, kMaxBorder);
-  CheckRange(background, kMaxBackground);
+  for (std::int16_t foreground : foregrounds) CheckRange(foreground, kForegroundColors);
+  CheckRange(border, kBorderColors);
+  CheckRange(background, kBackgroundColors);
 }
 
 // The two steps of an edit: the request line, then the number into the field.

@@ -19,11 +19,6 @@ struct ProcessState {
   // The message key of the stop in progress; 0 while none is and after the
   // normal end.
   MessageKey errorNumber = 0;
-  // Break checking as the user had it: on this host, whether the terminal's own
-  // settings have its signal keys on (ISIG). The program's raw mode has them
-  // off, which is break checking switched off; every hand-over to a command and
-  // the end give the terminal its own settings back, and with them this one.
-  bool savedBreakSetting = false;
   // Standard input or output is not the terminal the program runs on.
   bool inputRedirected = false;
   bool outputRedirected = false;

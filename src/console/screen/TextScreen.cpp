@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/KelvaneError.h"
+#include "console/screen/ColorRange.h"
 
 namespace kelvane {
 
@@ -148,11 +149,11 @@ void TextScreen::SetColors(std::optional<std::int16_t> newForeground,
                            std::optional<std::int16_t> newBackground,
                            std::optional<std::int16_t> newBorder) {
   if (!newForeground && !newBackground && !newBorder) RaiseError(errors::kIllegalFunctionCall);
-  for (const auto& value : {newForeground, newBackground, newBorder}) {
-    if (value && (*value < 0 || *value > 255)) RaiseError(errors::kIllegalFunctionCall);
-  }
-  if ((newForeground && *newForeground > 31) || (newBackground && *newBackground > 15) ||
-      (newBorder && *newBorder > 15)) {
+  const auto outside = [](std::optional<std::int16_t> colour, ColorRange range) {
+    return colour && !range.Holds(*colour);
+  };
+  if (outside(newForeground, kForegroundColors) || outside(newBackground, kBackgroundColors) ||
+      outside(newBorder, kBorderColors)) {
     RaiseError(errors::kIllegalFunctionCall);
   }
   CompleteStart();

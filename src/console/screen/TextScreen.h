@@ -41,9 +41,9 @@ class TextScreen {
   void StartScreen();
   void SetSoftKeyLine(bool on);
   void ClearScreen();
-  // Each argument optional; error 5 when none is present or any is out of
-  // range, and then nothing changes. The border is checked and then has no
-  // effect: a terminal has no border, so Border() stays 0.
+  // Each argument optional; error 5 when none is present or any is outside its
+  // ColorRange, and then nothing changes. The border is checked and then has no
+  // effect: a terminal has no border.
   void SetColors(std::optional<std::int16_t> foreground, std::optional<std::int16_t> background,
                  std::optional<std::int16_t> border);
   void PrintText(std::string_view text);
@@ -112,7 +112,6 @@ class TextScreen {
   std::uint8_t Attribute() const { return attribute; }
   int Foreground() const { return foreground; }
   int Background() const { return background; }
-  int Border() const { return border; }
   // The column PrintText's fitting rule looks at: the print position's column,
   // or the output column when standard output is redirected.
   int OutputColumn() const;
@@ -152,7 +151,6 @@ class TextScreen {
   int cursorColumn = 1;
   int foreground = 7;
   int background = 0;
-  int border = 0;
   std::uint8_t attribute = 0x07;
   bool softKeysShown = false;
   bool screenUsed = false;

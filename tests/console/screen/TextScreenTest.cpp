@@ -115,9 +115,36 @@ TEST(SetColors, ValidColoursSetAttributeForLaterDrawing) {
     EXPECT_EQ(f.screen.Foreground(), c.expectForeground);
     EXPECT_EQ(f.screen.Background(), c.expectBackground);
     EXPECT_EQ(f.screen.Attribute(), c.expectAttribute);
-    EXPECT_EQ(f.screen.Border(), 0);
     f.screen.PrintText("x");
     EXPECT_EQ(f.Shown().CellAt({1, 1}), (Cell{'x', c.expectAttribute}));
+  }
+}
+
+TEST(SetColors, TheBorderIsCheckedAndThenLeavesTheTerminalAndTheCellsAlone) {
+  // What one drawing sends to the terminal after colours set with a border.
+  const auto drawn = [](std::optional<std::int16_t> border) {
+    ScreenFixture f;
+    f.screen.ClearScreen();
+    f.Shown().ClearCalls();
+    if (border) {
+      f.screen.SetColors(std::nullopt, std::nullopt, border);
+      EXPECT_TRUE(f.terminal.Calls().empty()) << f.terminal.Transcript();
+    }
+    f.screen.SetColors(14, 1, border);
+    f.screen.PrintText("swatch");
+    EXPECT_EQ(f.Shown().CellAt({1, 1}), (Cell{'s', 0x1E}));
+    return f.terminal.Transcript();
+  };
+  const std::string withoutBorder = drawn(std::nullopt);
+  for (const std::int16_t border : std::vector<std::int16_t>{0, 1, 7, 15}) {
+    SCOPED_TRACE("border " + std::to_string(border));
+    EXPECT_EQ(drawn(border), withoutBorder);
+  }
+  for (const std::int16_t border : std::vector<std::int16_t>{-1, 16, 255}) {
+    SCOPED_TRACE("border " + std::to_string(border));
+    ScreenFixture f;
+    EXPECT_EQ(ErrorOf([&] { f.screen.SetColors(std::nullopt, std::nullopt, border); }),
+              errors::kIllegalFunctionCall);
   }
 }
 
