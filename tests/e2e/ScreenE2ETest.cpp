@@ -15,47 +15,12 @@
 #include "console/screen/Cp437.h"
 #include "harness/Cp437Glyphs.h"
 #include "harness/PtyProgram.h"
+#include "harness/ScreenModel.h"
 #include "harness/TerminalKeys.h"
 #include "support/TempDirectory.h"
 
 namespace kelvane::testing {
 namespace {
-
-// What the driver wrote of the model: see tests/drivers/screen_driver.cpp.
-struct Model {
-  int columns = 0;
-  int rows = 0;
-  GridPosition position;
-  bool softKeys = false;
-  int attribute = 0;
-  std::vector<std::uint8_t> glyphs;
-  std::vector<std::uint8_t> attributes;
-
-  std::size_t Index(int row, int column) const {
-    return static_cast<std::size_t>((row - 1) * columns + (column - 1));
-  }
-  std::uint8_t Glyph(int row, int column) const { return glyphs[Index(row, column)]; }
-  std::uint8_t Attribute(int row, int column) const { return attributes[Index(row, column)]; }
-};
-
-std::optional<Model> ReadModel(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  if (!file) return std::nullopt;
-  Model model;
-  std::string word;
-  file >> word >> model.columns >> model.rows;
-  file >> word >> model.position.row >> model.position.column;
-  file >> word >> model.softKeys;
-  file >> word >> std::hex >> model.attribute;
-  for (int i = 0; i < model.columns * model.rows; ++i) {
-    unsigned cell = 0;
-    file >> std::hex >> cell;
-    model.glyphs.push_back(static_cast<std::uint8_t>(cell >> 8));
-    model.attributes.push_back(static_cast<std::uint8_t>(cell & 0xFF));
-  }
-  if (!file) return std::nullopt;
-  return model;
-}
 
 enum class Glyphs { kUnicode, kAscii };
 

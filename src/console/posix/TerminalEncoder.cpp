@@ -31,22 +31,41 @@ constexpr std::array<std::array<int, 3>, 16> kRgb = {{
 
 void AppendNumber(std::string& text, int number) { text += std::to_string(number); }
 
-// The parameters of one colour: foreground (base 30, bright 90) or
-// background (base 40). PC colour numbers are BGR, SGR's RGB.
-void AppendColor(std::string& text, int color, bool foreground, bool trueColor) {
+void AppendRgb(std::string& text, int color) {
+  const auto& rgb = kRgb[static_cast<std::size_t>(color)];
+  AppendNumber(text, rgb[0]);
+  text += ';';
+  AppendNumber(text, rgb[1]);
+  text += ';';
+  AppendNumber(text, rgb[2]);
+}
+
+// PC colour numbers are BGR, SGR's RGB.
+int SgrColorOf(int color) { return ((color & 1) << 2) | (color & 2) | ((color & 4) >> 2); }
+
+// The parameters of a foreground colour. In the 16-colour form each colour
+// says its intensity in full: a bright one is 90-97, a dark one 30-37 with 22
+// (normal intensity) before it unless the pen was just reset, since on the
+// Linux console 90-97 also turn bold on and 30-37 leave it on.
+void AppendForeground(std::string& text, int color, bool trueColor, bool afterReset) {
   if (trueColor) {
-    text += foreground ? "38;2;" : "48;2;";
-    const auto& rgb = kRgb[static_cast<std::size_t>(color)];
-    AppendNumber(text, rgb[0]);
-    text += ';';
-    AppendNumber(text, rgb[1]);
-    text += ';';
-    AppendNumber(text, rgb[2]);
-    return;
+    text += "38;2;";
+    AppendRgb(text, color);
+  } else if ((color & 8) != 0) {
+    AppendNumber(text, 90 + SgrColorOf(color));
+  } else {
+    if (!afterReset) text += "22;";
+    AppendNumber(text, 30 + SgrColorOf(color));
   }
-  const int sgrColor = ((color & 1) << 2) | (color & 2) | ((color & 4) >> 2);
-  const int base = foreground ? ((color & 8) != 0 ? 90 : 30) : 40;
-  AppendNumber(text, base + sgrColor);
+}
+
+void AppendBackground(std::string& text, int color, bool trueColor) {
+  if (trueColor) {
+    text += "48;2;";
+    AppendRgb(text, color);
+  } else {
+    AppendNumber(text, 40 + SgrColorOf(color));
+  }
 }
 
 }  // namespace
@@ -181,16 +200,16 @@ void TerminalEncoder::SetAttribute(std::uint8_t attribute) {
   if (!realAttribute) {
     // The terminal's pen is unknown: reset it, then set everything.
     parameters = "0";
-    add([&] { AppendColor(parameters, foreground, true, options.trueColor); });
-    add([&] { AppendColor(parameters, background, false, options.trueColor); });
+    add([&] { AppendForeground(parameters, foreground, options.trueColor, true); });
+    add([&] { AppendBackground(parameters, background, options.trueColor); });
     if (blink) add([&] { parameters += '5'; });
   } else {
     const std::uint8_t before = *realAttribute;
     if ((before & 0x0F) != foreground) {
-      add([&] { AppendColor(parameters, foreground, true, options.trueColor); });
+      add([&] { AppendForeground(parameters, foreground, options.trueColor, false); });
     }
     if (((before >> 4) & 0x07) != background) {
-      add([&] { AppendColor(parameters, background, false, options.trueColor); });
+      add([&] { AppendBackground(parameters, background, options.trueColor); });
     }
     if (((before & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
   }
@@ -269,11 +288,13 @@ void TerminalEncoder::ScrollUp(int top, int bottom, std::uint8_t attribute) {
     return;
   }
   SetRegion(top, bottom);
-  if (rawOutput && realCursor && realCursor->row == bottom) {
-    out += '\n';
-  } else {
-    out += "\x1b[S";
-  }
+  // A line feed at the bottom margin scrolls the region on every VT100-class
+  // terminal (the Linux console has no SU, CSI S). With output post-processing
+  // on, a line feed may also return the carriage: index (ESC D) does not.
+  MoveCursor({bottom, realCursor ? realCursor->column : 1});
+  out += rawOutput ? "\n"
+                   : "\x1b"
+                     "D";
 }
 
 void TerminalEncoder::ShowCursorShape(CursorShape shape) {

@@ -174,7 +174,7 @@ TEST_F(PtyTerminal, NeverMovesDownWithALineFeedOnTheScrollingRegionsLastRow) {
   Start();
   terminal->ScrollUp(1, 24, 0x07);
   terminal->Flush();
-  EXPECT_EQ(Output(), "\x1b[0;37;40m\x1b[1;24r\x1b[S");
+  EXPECT_EQ(Output(), "\x1b[0;37;40m\x1b[1;24r\x1b[24H\n");
   Draw({24, 1}, "x");
   // A line feed here would scroll the window.
   EXPECT_EQ(Draw({25, 1}, "y"),
@@ -196,13 +196,13 @@ TEST_F(PtyTerminal, ChangesColoursOnlyWhenTheAttributeChanges) {
     std::string_view sgr;
   };
   const Case cases[] = {
-      {0x1E, ""},               // unchanged
-      {0x1F, "\x1b[97m"},       // foreground only
-      {0x4F, "\x1b[41m"},       // background only
-      {0xCF, "\x1b[5m"},        // blink on, colours kept
-      {0x4F, "\x1b[25m"},       // blink off
-      {0x92, "\x1b[32;44;5m"},  // all three
-      {0x07, "\x1b[37;40;25m"},
+      {0x1E, ""},                  // unchanged
+      {0x1F, "\x1b[97m"},          // foreground only
+      {0x4F, "\x1b[41m"},          // background only
+      {0xCF, "\x1b[5m"},           // blink on, colours kept
+      {0x4F, "\x1b[25m"},          // blink off
+      {0x92, "\x1b[22;32;44;5m"},  // all three
+      {0x07, "\x1b[22;37;40;25m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "attribute " << int{c.attribute});
@@ -305,7 +305,7 @@ TEST_F(PtyTerminal, ErasesRowsWithTheFewestSequencesInTheirAttribute) {
     Draw({12, 5}, "x", 0x1E);
     for (const auto& [top, bottom] : c.clears) terminal->ClearRows(top, bottom, 0x17);
     terminal->Flush();
-    EXPECT_EQ(Output(), "\x1b[37m" + std::string(c.bytes));
+    EXPECT_EQ(Output(), "\x1b[22;37m" + std::string(c.bytes));
   }
 }
 
@@ -315,7 +315,7 @@ TEST_F(PtyTerminal, ScrollsTheTextWindowAsTheTerminalsScrollingRegion) {
   // The region is set when the first scroll needs it; that homes the cursor.
   terminal->ScrollUp(1, 24, 0x1E);
   terminal->Flush();
-  EXPECT_EQ(Output(), "\x1b[93m\x1b[1;24r\x1b[S");
+  EXPECT_EQ(Output(), "\x1b[93m\x1b[1;24r\x1b[24H\n");
   Draw({24, 1}, "x", 0x1E);
   // On the region's last row a line feed scrolls.
   terminal->ScrollUp(1, 24, 0x1E);
@@ -382,7 +382,7 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
   EXPECT_EQ(Draw({7, 3}, "x", 0x1E), "\x1b[?25l\x1b[0;93;44mx");
   terminal->ScrollUp(1, 24, 0x1E);
   terminal->Flush();
-  EXPECT_EQ(Output(), "\x1b[1;24r\x1b[S");
+  EXPECT_EQ(Output(), "\x1b[1;24r\x1b[24H\n");
 }
 
 TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {

@@ -93,6 +93,19 @@ TEST(TerminalEncoder, SetsColoursInEitherFormOnlyWhenTheAttributeChanges) {
       {"background only", kSixteenColors, Glyph({1, 1}, 0x1F), Glyph({1, 2}, 0x4F), "\x1b[41mx"},
       {"blink on", kSixteenColors, Glyph({1, 1}, 0x4F), Glyph({1, 2}, 0xCF), "\x1b[5mx"},
       {"blink off", kSixteenColors, Glyph({1, 1}, 0xCF), Glyph({1, 2}, 0x4F), "\x1b[25mx"},
+      // Each 16-colour foreground says its intensity, whatever came before it.
+      {"dark after bright", kSixteenColors, Glyph({1, 1}, 0x0E), Glyph({1, 2}, 0x07),
+       "\x1b[22;37mx"},
+      {"dark after dark", kSixteenColors, Glyph({1, 1}, 0x01), Glyph({1, 2}, 0x07), "\x1b[22;37mx"},
+      {"bright after dark", kSixteenColors, Glyph({1, 1}, 0x07), Glyph({1, 2}, 0x0F), "\x1b[97mx"},
+      {"bright after bright", kSixteenColors, Glyph({1, 1}, 0x0E), Glyph({1, 2}, 0x09),
+       "\x1b[94mx"},
+      {"dark and blink after bright", kSixteenColors, Glyph({1, 1}, 0x4F), Glyph({1, 2}, 0x92),
+       "\x1b[22;32;44;5mx"},
+      {"24-bit, dark after bright", kTrueColor, Glyph({1, 1}, 0x0E), Glyph({1, 2}, 0x07),
+       "\x1b[38;2;170;170;170mx"},
+      {"24-bit, bright after dark", kTrueColor, Glyph({1, 1}, 0x07), Glyph({1, 2}, 0x0F),
+       "\x1b[38;2;255;255;255mx"},
       {"24-bit, unknown pen", kTrueColor, kNothing, Glyph({1, 1}, 0x06),
        "\x1b[H\x1b[0;38;2;170;85;0;48;2;0;0;0mx"},
       {"24-bit, both colours", kTrueColor, Glyph({1, 1}, 0x06), Glyph({1, 2}, 0x78),
@@ -120,8 +133,19 @@ TEST(TerminalEncoder, ErasesAndScrollsTheTextWindow) {
       {"rows inside", kSixteenColors, Glyph({12, 5}, 0x17), clear(3, 4), "\x1b[3H\x1b[2K\n\x1b[2K"},
       {"one-row window is blanked", kSixteenColors, Glyph({12, 5}, 0x17), scroll(1, 1),
        "\x1b[H\x1b[1J\x1b[K"},
+      // Scrolling is a line feed at the bottom margin: the Linux console has no SU.
+      {"first scroll sets the region", kSixteenColors, Glyph({12, 5}, 0x17), scroll(1, 24),
+       "\x1b[1;24r\x1b[24H\n"},
       {"line feed on the last row", kSixteenColors, Steps({scroll(1, 24), Glyph({24, 1}, 0x17)}),
        scroll(1, 24), "\n"},
+      {"down to the last row first", kSixteenColors, Steps({scroll(1, 24), Glyph({10, 4}, 0x17)}),
+       scroll(1, 24), "\x1b[14B\n"},
+      {"index with output post-processing", kSixteenColors,
+       Steps({scroll(1, 24), [](TerminalEncoder& e) { e.SetRaw(false); }}), scroll(1, 24),
+       "\x1b"
+       "D"},
+      {"in the colours of the blank row", kSixteenColors,
+       Steps({scroll(1, 24), Glyph({24, 1}, 0x1E)}), scroll(1, 24), "\x1b[22;37m\n"},
   };
   RunCases(cases);
 }

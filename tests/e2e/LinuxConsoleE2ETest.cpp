@@ -1,0 +1,116 @@
+// The real screen stack on the Linux kernel's own console, where the machine has
+// a virtual console: the console's memory must hold, cell by cell, what the
+// screen model holds. Elsewhere each case says that it did not run.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness/Cp437Glyphs.h"
+#include "harness/LinuxConsole.h"
+#include "harness/PtyProgram.h"
+#include "harness/ScreenModel.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane::testing {
+namespace {
+
+constexpr int kConsoleNumber = 2;
+
+std::map<std::string, std::string> ConsoleEnvironment() {
+  std::map<std::string, std::string> environment = MinimalEnvironment();
+  environment["TERM"] = "linux";
+  return environment;
+}
+
+class LinuxConsoleE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    console = LinuxConsole::Open(kConsoleNumber, whyNot);
+    if (!console) GTEST_SKIP() << "not run on the Linux console: " << whyNot;
+  }
+
+  std::filesystem::path DumpPath() const { return directory.Path() / "model"; }
+
+  void StartDriver(std::vector<std::string> script) {
+    script.insert(script.end(), {"dump " + DumpPath().string(), "wait-key"});
+    script.insert(script.begin(), std::string(KELVANE_DRIVER_DIR) + "/screen_driver");
+    console->Start(script, directory.Path(), ConsoleEnvironment());
+  }
+
+  // Waits for the driver's dump, then for the console to hold the model in
+  // rows first to last: each glyph and each attribute byte.
+  ::testing::AssertionResult ShowsModel(int first, int last) {
+    std::optional<Model> model;
+    if (!console->WaitFor(
+            [&](const ConsoleScreen&) { return (model = ReadModel(DumpPath())).has_value(); })) {
+      return ::testing::AssertionFailure() << "no dump\n" << console->Describe();
+    }
+    std::string mismatches;
+    const auto matches = [&](const ConsoleScreen& screen) {
+      std::ostringstream found;
+      int count = 0;
+      for (int row = first; row <= last && count < 8; ++row) {
+        for (int column = 1; column <= std::min(model->columns, screen.columns) && count < 8;
+             ++column) {
+          const ConsoleCell& cell = screen.At(row, column);
+          const char32_t glyph = Cp437Glyph(model->Glyph(row, column));
+          const int attribute = model->Attribute(row, column);
+          if (cell.character == glyph && cell.attribute == attribute) continue;
+          ++count;
+          found << "(" << row << "," << column << ") U+" << std::hex
+                << static_cast<unsigned>(cell.character) << " in " << int{cell.attribute}
+                << " for U+" << static_cast<unsigned>(glyph) << " in " << attribute << std::dec
+                << "\n";
+        }
+      }
+      mismatches = found.str();
+      return mismatches.empty();
+    };
+    if (console->WaitFor(matches)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the console differs from the model:\n"
+                                         << mismatches << console->Describe();
+  }
+
+  void EndsWithAKey() {
+    console->Type("x");
+    const std::optional<int> status = console->WaitForExit();
+    ASSERT_TRUE(status) << console->Describe();
+    EXPECT_EQ(*status, 0);
+  }
+
+  TempDirectory directory;
+  std::unique_ptr<LinuxConsole> console;
+};
+
+// The console ignores SU (CSI S): a scroll sent that way is lost, and the next
+// line overwrites the last one.
+TEST_F(LinuxConsoleE2E, ScrollsEveryLineFromTheFirstScrollOn) {
+  std::vector<std::string> script = {"colors 7 0 -", "softkeys on", "clear"};
+  for (int line = 1; line <= 30; ++line) script.push_back("line line " + std::to_string(line));
+  script.push_back("print last");
+  StartDriver(script);
+  ASSERT_TRUE(ShowsModel(1, 25));
+  EndsWithAKey();
+}
+
+// On the console SGR 90-97 turn bold on and 30-37 leave it on: a dark colour
+// after a bright one showed bright.
+TEST_F(LinuxConsoleE2E, ShowsEveryColourWithItsOwnIntensityWhateverCameBefore) {
+  std::vector<std::string> script = {"colors 7 1 -", "clear"};
+  for (const int foreground : {14, 7, 9, 1, 12, 4, 15, 0, 8, 6, 11, 3, 13, 5, 10, 2, 30, 23, 7}) {
+    script.push_back("colors " + std::to_string(foreground) + " " +
+                     std::to_string(foreground % 8 == 1 ? 0 : 1) + " -");
+    script.push_back("print c" + std::to_string(foreground));
+  }
+  StartDriver(script);
+  ASSERT_TRUE(ShowsModel(1, 24));
+  EndsWithAKey();
+}
+
+}  // namespace
+}  // namespace kelvane::testing

@@ -1,0 +1,90 @@
+#pragma once
+
+// A program on a virtual console of the Linux kernel: the kernel's own console
+// driver, not an emulator. The program is started as the leader of a new
+// session with the console as its controlling terminal (as a getty would),
+// keys go in as if typed (TIOCSTI), and the screen is read back from the
+// console's memory through its vcsa and vcsu devices, made with mknod in a
+// directory of the harness's own.
+//
+//   std::string whyNot;
+//   auto console = LinuxConsole::Open(2, whyNot);
+//   if (!console) GTEST_SKIP() << whyNot;
+//   console->Start({KELVANE_BINARY}, boardPath, environment);
+//   ASSERT_TRUE(console->WaitFor([&](const ConsoleScreen& s) { ... }));
+//   console->Type("Q\r");
+//   auto status = console->WaitForExit();
+//
+// Open takes an exclusive lock on the console, so tests that run at the same
+// time take their turns. Each Start resets the console (RIS) and gives it sane
+// settings first. Running as root is needed (mknod, TIOCSTI on a terminal that
+// is not the caller's, opening the console).
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane::testing {
+
+struct ConsoleCell {
+  char32_t character = U' ';
+  // The console's attribute byte, which is the PC's: foreground in bits 0-3
+  // (bit 3 the intensity), background in bits 4-6, blink in bit 7.
+  std::uint8_t attribute = 0;
+};
+
+struct ConsoleScreen {
+  int rows = 0;
+  int columns = 0;
+  // 1-based.
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  std::vector<ConsoleCell> cells;
+
+  const ConsoleCell& At(int row, int column) const {
+    return cells[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+  }
+  // The row as UTF-8.
+  std::string RowText(int row) const;
+};
+
+class LinuxConsole {
+ public:
+  // Console /dev/tty<number>; nullptr with the reason in whyNot when there is
+  // no virtual console here or it cannot be used.
+  static std::unique_ptr<LinuxConsole> Open(int number, std::string& whyNot);
+  ~LinuxConsole();
+  LinuxConsole(const LinuxConsole&) = delete;
+  LinuxConsole& operator=(const LinuxConsole&) = delete;
+
+  void Start(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+             const std::map<std::string, std::string>& environment);
+  // Puts bytes into the console's input as if typed.
+  void Type(std::string_view bytes);
+  ConsoleScreen Read() const;
+  bool WaitFor(const std::function<bool(const ConsoleScreen&)>& condition,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  // The exit status, or nullopt when the program still runs at the deadline.
+  std::optional<int> WaitForExit(
+      std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  // The screen as text, for failure messages.
+  std::string Describe() const;
+
+ private:
+  LinuxConsole(int consoleFd, std::string devicePath, std::filesystem::path nodes);
+
+  int fd;
+  std::string device;
+  std::filesystem::path nodeDirectory;
+  pid_t pid = -1;
+};
+
+}  // namespace kelvane::testing
