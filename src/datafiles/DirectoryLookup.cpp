@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "datafiles/TrustedLinks.h"
+
 namespace kelvane {
 
 namespace {
@@ -73,7 +75,7 @@ LocatedFile LocateFile(const ResolvedName& name) {
   for (std::size_t i = 0; i < directoryCount; ++i) {
     const std::optional<std::string> entry = FindEntry(directory, name.components[i]);
     if (!entry) return located;
-    directory = JoinEntry(directory, *entry);
+    directory = FollowLinks(directory, *entry);
     if (!IsDirectory(directory)) return located;
   }
   located.directory = directory;

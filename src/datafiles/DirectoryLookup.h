@@ -21,9 +21,11 @@ struct LocatedFile {
     kNoDirectory,  // a directory part does not exist or is not a directory
   };
   Status status = Status::kNoDirectory;
-  // The directory that holds, or would hold, the file.
+  // The directory that holds, or would hold, the file, with the links on the
+  // way followed (FollowLinks: a link that may not be followed is error 75).
   std::string directory;
   // The existing entry's own name, or the name as given when there is none.
+  // It may itself be a link, which is not followed here.
   std::string entryName;
 
   std::string Path() const;

@@ -16,6 +16,7 @@
 #include "datafiles/FileErrors.h"
 #include "datafiles/NameResolution.h"
 #include "datafiles/ReplacementFile.h"
+#include "datafiles/TrustedLinks.h"
 
 namespace kelvane {
 
@@ -136,7 +137,8 @@ void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::strin
 
 void FileChannels::OpenForInput(FileChannel& channel, ResolvedName& name) {
   channel.mode = ChannelMode::kInput;
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+  // Links are followed only by the lookup, which decides which may be.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
   // The name is opened in upper case first, the spelling the lookup takes
   // before any other: where that succeeds the lookup would reach the same
   // entry, so the directory walk (the current directory and a stat per
@@ -151,7 +153,7 @@ void FileChannels::OpenForInput(FileChannel& channel, ResolvedName& name) {
     const LocatedFile located = LocateFile(name);
     RaiseForLocation(located);
     if (located.status == LocatedFile::Status::kMissing) RaiseError(errors::kFileNotFound);
-    channel.fullPath = located.Path();
+    channel.fullPath = FollowLinks(located.directory, located.entryName);
     channel.handle = OpenRetrying(channel.fullPath.c_str(), kFlags);
     if (channel.handle < 0) RaiseFileError(errno, FileOperation::kOpenInput);
   }
@@ -173,18 +175,15 @@ void FileChannels::OpenForOutput(FileChannel& channel, const ResolvedName& name)
   struct stat replaced;
   bool replacing = false;
   if (located.status == LocatedFile::Status::kFound) {
-    if (stat(located.Path().c_str(), &replaced) == 0) {
+    const std::string realPath = FollowLinks(located.directory, located.entryName);
+    if (lstat(realPath.c_str(), &replaced) == 0) {
       replacing = true;
       if (!S_ISREG(replaced.st_mode)) RaiseError(errors::kPathFileAccessError);
       // Through a symbolic link the file it leads to is replaced, in its own
       // directory, and the link stays.
-      if (char* real = realpath(located.Path().c_str(), nullptr)) {
-        const std::string realPath = real;
-        free(real);
-        const std::size_t slash = realPath.rfind('/');
-        directory = slash == 0 ? "/" : realPath.substr(0, slash);
-        entryName = realPath.substr(slash + 1);
-      }
+      const std::size_t slash = realPath.rfind('/');
+      directory = slash == 0 ? "/" : realPath.substr(0, slash);
+      entryName = realPath.substr(slash + 1);
     } else if (errno != ENOENT) {
       RaiseFileError(errno, FileOperation::kOpenOutput);
     }
@@ -205,7 +204,7 @@ void FileChannels::OpenForOutput(FileChannel& channel, const ResolvedName& name)
     // where writing it would be: a read-only file, a program that is running,
     // a file that another program holds locked.
     const int probe = OpenRetrying(JoinEntry(directory, entryName).c_str(),
-                                   O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                                   O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     if (probe < 0) RaiseFileError(errno, FileOperation::kOpenOutput);
     close(probe);
   }

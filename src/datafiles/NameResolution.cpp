@@ -144,12 +144,8 @@ ResolvedName Resolve(std::string_view name, bool deferCurrentDirectory) {
     resolved.components.push_back({std::string(part), form->caseFree, false});
   }
   if (length > kMaxNameLength) RaiseForName(resolved, errors::kBadFileName);
-  if (asWritten && !resolved.lastHasWildcard) {
-    resolved.upperCasePath = relative ? "" : "/";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i > 0) resolved.upperCasePath += '/';
-      resolved.upperCasePath += UpperCaseSpelling(parts[i]);
-    }
+  if (asWritten && relative && parts.size() == 1 && !resolved.lastHasWildcard) {
+    resolved.upperCasePath = UpperCaseSpelling(parts.front());
   }
   return resolved;
 }

@@ -33,11 +33,11 @@ struct ResolvedName {
   // A relative name whose current directory has not been taken yet: the
   // components are the name's own (ResolveNameForOpen).
   bool currentDirectoryPending = false;
-  // The path by which the system finds the name with every component spelled
-  // in upper case ("/" for each separator, relative when the name is), for a
-  // name of nothing but entries to look up: no ".", "..", empty component or
-  // wildcard. Empty otherwise. Where it opens, the case-free lookup leads to
-  // the same file, because an entry spelled in upper case wins at every step.
+  // For a relative name of one entry without wildcards ("COLORS.CHG",
+  // "c:utils.cnf"): the name spelled in upper case. Empty otherwise. Where it
+  // opens (and is no link), the case-free lookup leads to the same file,
+  // because an entry spelled in upper case wins. A name with directories
+  // takes the lookup, which decides about every link on the way.
   std::string upperCasePath;
 };
 
@@ -61,9 +61,10 @@ constexpr std::size_t kMaxNameLength = 128;
 // Wildcards * and ? are accepted and noted.
 ResolvedName ResolveName(std::string_view name);
 
-// The same, except that the current directory of a name that has an upper-case
-// path is left to TakeCurrentDirectory: a file that opens by that path needs
-// no lookup and so no current directory. Names with ".." still take it at once.
+// The same, except that the current directory of a relative name without ".",
+// ".." or empty components is left to TakeCurrentDirectory: a file that opens
+// by its upper-case path needs no lookup and so no current directory. Names
+// with ".." still take it at once.
 ResolvedName ResolveNameForOpen(std::string_view name);
 
 // Puts the current directory before the components of a name that waits for

@@ -53,7 +53,7 @@ TEST(ResolveName, PutsTheCurrentDirectoryBeforeARelativeName) {
   EXPECT_EQ(ResolveName("Sub\\File.Txt").components.back().given, "File.Txt");
 }
 
-TEST(ResolveNameForOpen, LeavesTheCurrentDirectoryForLaterWhereTheNameCanBeOpenedInUpperCase) {
+TEST(ResolveNameForOpen, LeavesTheCurrentDirectoryForLaterWhereTheNameMayBeOpenedDirectly) {
   TempDirectory directory;
   const std::string current = fs::current_path().string();
   const struct {
@@ -62,9 +62,10 @@ TEST(ResolveNameForOpen, LeavesTheCurrentDirectoryForLaterWhereTheNameCanBeOpene
     bool pending;
   } cases[] = {
       {"colors.chg", "COLORS.CHG", true},
-      {"C:Sub\\File.Txt", "SUB/FILE.TXT", true},
-      {"\\tmp\\Sub/x", "/TMP/SUB/X", false},
-      {"z:/x", "/X", false},
+      {"c:utils.cnf", "UTILS.CNF", true},
+      {"C:Sub\\File.Txt", "", true},
+      {"\\tmp\\Sub/x", "", false},
+      {"z:/x", "", false},
       {"verylongname", "VERYLONGNAME", true},
       {"sub/./file", "", false},
       {"sub\\..\\file", "", false},

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "harness/PtyProgram.h"
+#include "harness/TerminalKeys.h"
 #include "support/BoardFixture.h"
 #include "support/RunRedirected.h"
 #include "support/WithoutRoot.h"
@@ -201,6 +203,72 @@ TEST(ColorSave, WritesTheFileThatTheReadsOpen) {
       EXPECT_EQ(board.ReadFile("COLORS.CHG"), kNewColors);
       EXPECT_EQ(EntriesOf(board.Path()), entriesBefore);
     });
+  }
+}
+
+// While the colour editor is showing, another user who may write into the
+// board's directory puts a link in place of COLORS.CHG, to a file that only
+// the user running Kelvane may write. The save must not overwrite that file.
+TEST(ColorSave, RefusesALinkThatAnotherUserPlantedInTheBoard) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user can only be planted as root";
+  constexpr uid_t kOtherUser = 12345;
+  const struct {
+    std::string name;
+    uid_t runner;
+    std::vector<std::string> command;
+  } runs[] = {
+      {"as root", 0, {KELVANE_BINARY}},
+      {"as nobody",
+       kNobody,
+       {"setpriv", "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
+        "--clear-groups", KELVANE_BINARY}},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    const BoardFixture board;
+    const fs::path vault = board.Path() / "vault";
+    fs::create_directory(vault);
+    board.WriteFile("vault/secret", "secret\n");
+    for (const fs::path& path : {board.Path(), vault, vault / "secret"}) {
+      ASSERT_EQ(chown(path.c_str(), run.runner, run.runner), 0);
+    }
+    for (const auto& entry : fs::directory_iterator(board.Path())) {
+      ASSERT_EQ(lchown(entry.path().c_str(), run.runner, run.runner), 0);
+    }
+    ASSERT_EQ(chmod(board.Path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(vault.c_str(), 0700), 0);
+    ASSERT_EQ(chmod((vault / "secret").c_str(), 0600), 0);
+
+    PtyOptions options;
+    options.arguments = run.command;
+    options.workingDirectory = board.Path();
+    PtyProgram program(options);
+    ASSERT_TRUE(program.WaitForText("Night Owl>")) << program.Describe();
+    program.Type("c");
+    program.Type(keys::kEnter);
+    ASSERT_TRUE(program.WaitForText("Enter letter to change:")) << program.Describe();
+    fs::remove(board.Path() / "COLORS.CHG");
+    fs::create_symlink("vault/secret", board.Path() / "COLORS.CHG");
+    ASSERT_EQ(lchown((board.Path() / "COLORS.CHG").c_str(), kOtherUser, kOtherUser), 0);
+    const std::vector<std::string> entriesBefore = EntriesOf(board.Path());
+    program.Type("s");
+    program.Type(keys::kEnter);
+    EXPECT_TRUE(program.WaitForText("Path/File access error")) << program.Describe();
+    ASSERT_TRUE(program.WaitForText("Hit any key")) << program.Describe();
+    // A key typed in the prompt's short pause is discarded: one goes in every
+    // little while until the program has ended.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (program.Running() && std::chrono::steady_clock::now() < deadline) {
+      program.Type(" ");
+      program.WaitFor([&] { return !program.Running(); }, 300ms);
+    }
+    const std::optional<ExitStatus> status = program.WaitForExit();
+    ASSERT_TRUE(status) << program.Describe();
+    EXPECT_EQ(*status, ExitStatus::Code(75));
+    EXPECT_EQ(board.ReadFile("vault/secret"), "secret\n");
+    EXPECT_TRUE(fs::is_symlink(board.Path() / "COLORS.CHG"));
+    EXPECT_EQ(EntriesOf(board.Path()), entriesBefore);
+    EXPECT_EQ(EntriesOf(vault), std::vector<std::string>{"secret"});
   }
 }
 

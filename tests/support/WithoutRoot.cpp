@@ -10,8 +10,6 @@
 namespace kelvane::testing {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
 void HandOver(const std::filesystem::path& directory) {
   ASSERT_EQ(chown(directory.c_str(), kNobody, kNobody), 0);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
@@ -22,11 +20,15 @@ void HandOver(const std::filesystem::path& directory) {
 }  // namespace
 
 void RunWithoutRoot(const std::filesystem::path& directory, const std::function<void()>& body) {
+  if (geteuid() == 0) HandOver(directory);
+  RunAsNobody(body);
+}
+
+void RunAsNobody(const std::function<void()>& body) {
   if (geteuid() != 0) {
     body();
     return;
   }
-  HandOver(directory);
   std::fflush(stdout);
   const pid_t child = fork();
   ASSERT_GE(child, 0);

@@ -12,4 +12,12 @@ namespace kelvane::testing {
 // child's failures fail the test. Otherwise the body simply runs.
 void RunWithoutRoot(const std::filesystem::path& directory, const std::function<void()>& body);
 
+// The user and group that RunWithoutRoot gives root up for.
+constexpr unsigned kNobody = 65534;
+
+// Runs a test body as the user nobody in a child process when the tests run as
+// root, handing nothing over: for tests that have set up files of several
+// owners themselves. Otherwise the body simply runs.
+void RunAsNobody(const std::function<void()>& body);
+
 }  // namespace kelvane::testing
