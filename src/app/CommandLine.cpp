@@ -11,6 +11,7 @@ namespace {
 enum class Takes {
   kNothing,
   kValue,          // --name=VALUE or --name VALUE; -x VALUE or -xVALUE
+  kOptionalValue,  // --name=VALUE, or the next argument unless it is an option
 };
 
 // What one option does with its value (empty for options that take none);
@@ -40,10 +41,17 @@ std::optional<std::string> ApplyBoard(CommandLine& options, std::string_view val
   return std::nullopt;
 }
 
+std::optional<std::string> ApplyCheck(CommandLine& options, std::string_view value) {
+  options.check = true;
+  if (!value.empty()) options.boardDirectory = std::string(value);
+  return std::nullopt;
+}
+
 constexpr std::array kOptions{
     OptionSpec{"help", 'h', Takes::kNothing, "", ApplyHelp},
     OptionSpec{"version", 'V', Takes::kNothing, "", ApplyVersion},
     OptionSpec{"board", 'd', Takes::kValue, "a directory", ApplyBoard},
+    OptionSpec{"check", 0, Takes::kOptionalValue, "a directory", ApplyCheck},
 };
 
 const OptionSpec* FindLong(std::string_view name) {
@@ -110,6 +118,15 @@ class Parser {
           return;
         }
         break;
+      case Takes::kOptionalValue:
+        if (!value && next < arguments.size() && !IsOption(arguments[next])) {
+          value = arguments[next++];
+        }
+        if (value && value->empty()) {
+          result.error = "option '" + shown + "' needs " + std::string(spec->valueName);
+          return;
+        }
+        break;
     }
     Apply(*spec, value.value_or(std::string_view()));
   }
@@ -158,6 +175,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
 
 std::string UsageText() {
   return R"(Usage: kelvane [OPTION]...
+       kelvane --check [DIR]
 The operator's console of a dial-up BBS: a coloured prompt from which one-letter
 commands start the BBS, the ten utilities, a shell and the editor, and change
 the colours. It works on the four files of the board in the current directory:
@@ -165,12 +183,16 @@ extfiles.cnf, kelvane.cnf, COLORS.CHG and UTILS.CNF.
 
 Options:
   -d, --board DIR    run on the board in DIR; the commands run there too
+      --check [DIR]  read the board's files (in DIR, else the current directory)
+                     exactly as a run would; report what a run would do with
+                     them and every problem; runs nothing, touches no terminal
   -h, --help         show this help and end
   -V, --version      show the version and end
 
 Exit status: 0 after Q or a break; 1 when the first line of kelvane.cnf is
 neither YES nor NO; the error number after an error stop; 128+N after signal N;
 255 after a fault; 2 for a wrong command line or board directory.
+With --check: 0 when a run would go without a stop, 1 when it would stop.
 )";
 }
 

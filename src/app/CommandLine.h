@@ -12,7 +12,9 @@ namespace kelvane {
 struct CommandLine {
   bool help = false;
   bool version = false;
-  // -d/--board DIR: where the board is.
+  // --check: read the board's files and report, instead of running.
+  bool check = false;
+  // -d/--board DIR, or the DIR of --check: where the board is.
   std::optional<std::string> boardDirectory;
 };
 

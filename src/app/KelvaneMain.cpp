@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/ProgramRunner.h"
+#include "console/posix/PosixTerminal.h"
+#include "console/posix/ProgramSearch.h"
 #include "console/posix/WriteFully.h"
+#include "console/screen/Cp437.h"
+#include "control/BoardCheck.h"
 #include "control/ControlProgram.h"
 #include "datafiles/FileChannels.h"
 #include "datafiles/NumberText.h"
@@ -48,6 +53,36 @@ int RunBoard() {
                     [&] { files.ReleaseChannels(); }, ParseReplyNumber);
 }
 
+// Board text as the screen would show it, in the character set the terminal
+// would get.
+std::string ShownAsOnScreen(std::string_view bytes, bool utf8) {
+  std::string shown;
+  for (const char byte : bytes) {
+    const auto glyph = static_cast<std::uint8_t>(byte);
+    if (utf8) {
+      shown += Cp437ToUtf8(glyph);
+    } else {
+      shown += Cp437ToAscii(glyph);
+    }
+  }
+  return shown;
+}
+
+// The check writes its report and nothing else to standard output.
+int RunCheck() {
+  const bool utf8 = PosixTerminal::Options::FromEnvironment().utf8;
+  const char* path = std::getenv("PATH");
+  // Without PATH the interpreter searches its own default, which is this.
+  const std::string searchPath = path != nullptr ? path : "/usr/bin:/bin";
+  const BoardCheckHost host{
+      [utf8](std::string_view bytes) { return ShownAsOnScreen(bytes, utf8); },
+      [&searchPath](const std::string& program) { return ProgramFound(program, searchPath); }};
+  FileChannels files;
+  const BoardCheckReport report = CheckBoard(files, host);
+  const int printed = PrintAndEnd(report.text);
+  return printed != 0 ? printed : report.exitStatus;
+}
+
 }  // namespace
 
 int KelvaneMain(std::span<const std::string_view> arguments) {
@@ -68,6 +103,7 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
                        "': " + std::strerror(errno));
     return kUsageStatus;
   }
+  if (options.check) return RunCheck();
   return RunBoard();
 }
 

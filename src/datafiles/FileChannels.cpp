@@ -344,4 +344,29 @@ void FileChannels::DeleteFiles(std::string_view name) {
   }
 }
 
+std::optional<std::uint64_t> FileChannels::TakenBytes(int channelNumber) const {
+  if (channelNumber < 1 || channelNumber > 255) return std::nullopt;
+  const FileChannel* channel = channels[static_cast<std::size_t>(channelNumber)].get();
+  if (channel == nullptr || channel->mode != ChannelMode::kInput) return std::nullopt;
+  const off_t read = lseek(channel->handle, 0, SEEK_CUR);
+  if (read < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(read) - channel->filled + channel->used;
+}
+
+std::string FileChannels::FileBytes(int channelNumber, std::size_t limit) const {
+  std::string bytes;
+  if (!TakenBytes(channelNumber)) return bytes;
+  const int handle = channels[static_cast<std::size_t>(channelNumber)]->handle;
+  bytes.resize(limit);
+  std::size_t got = 0;
+  while (got < limit) {
+    const ssize_t count = pread(handle, bytes.data() + got, limit - got, static_cast<off_t>(got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 }  // namespace kelvane

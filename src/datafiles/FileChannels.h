@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,15 @@ class FileChannels {
   void ReleaseChannels();
   // Deletes the files that match a name; wildcards * and ? in the last component.
   void DeleteFiles(std::string_view name);
+
+  // For the check of a board, which reads each file as a run does and then
+  // says on which line each field stood. How many bytes of its file an input
+  // channel has handed out; nullopt when no channel is open for input there.
+  std::optional<std::uint64_t> TakenBytes(int channelNumber) const;
+  // The first bytes of the file an input channel holds, at most limit of them,
+  // read beside the channel without moving it; empty for a file that cannot be
+  // read that way (a pipe, a device).
+  std::string FileBytes(int channelNumber, std::size_t limit) const;
 
  private:
   void OpenForInput(FileChannel& channel, ResolvedName& name);

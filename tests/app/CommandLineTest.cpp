@@ -1,5 +1,3 @@
-#include "app/CommandLine.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/CommandLine.h"
 
 namespace kelvane {
 namespace {
@@ -18,6 +18,7 @@ std::string Outcome(const ParsedCommandLine& parsed) {
   std::string text;
   if (options.help) text += " help";
   if (options.version) text += " version";
+  if (options.check) text += " check";
   if (options.boardDirectory) text += " board=" + *options.boardDirectory;
   return text.empty() ? "run" : text.substr(1);
 }
@@ -52,6 +53,13 @@ TEST(ParseCommandLine, TakesEachOptionInEveryFormAndNamesWhatIsWrong) {
       {{"board"}, "error: unexpected argument 'board'"},
       {{"-"}, "error: unexpected argument '-'"},
       {{"--", "-h"}, "error: unexpected argument '-h'"},
+      {{"--check"}, "check"},
+      {{"--check", "board"}, "check board=board"},
+      {{"--check=board"}, "check board=board"},
+      // An option after --check is not its directory.
+      {{"--check", "-d", "board"}, "check board=board"},
+      {{"--check="}, "error: option '--check' needs a directory"},
+      {{"--check", "a", "b"}, "error: unexpected argument 'b'"},
       // A fault is reported even where --help would end the program anyway.
       {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
   };

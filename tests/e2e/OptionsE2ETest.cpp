@@ -102,9 +102,8 @@ TEST(Options, ABoardDirectoryThatCannotBeEnteredIsNamedWithTheReason) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.directory);
     const RedirectedRun run = RunWith({"-d", test.directory}, board.Path(), board.Environment());
-    EXPECT_EQ(run.errors,
-              "kelvane: cannot enter the board directory '" + test.directory + "': " + test.reason +
-                  "\n");
+    EXPECT_EQ(run.errors, "kelvane: cannot enter the board directory '" + test.directory +
+                              "': " + test.reason + "\n");
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.exitStatus, 2);
   }

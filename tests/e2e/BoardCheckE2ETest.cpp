@@ -1,0 +1,350 @@
+// kelvane --check on boards broken one way each: the exact problem lines it
+// prints and its status, and, on the same board, what a run of kelvane does:
+// the check and the run must agree.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "harness/PtyProgram.h"
+#include "support/BoardFixture.h"
+#include "support/RunRedirected.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane::testing {
+namespace {
+
+// Stand-ins for the BBS's go and the editor, so that a sound board finds the
+// programs of all its commands on PATH.
+void AddProgram(const BoardFixture& board, const std::string& name) {
+  board.WriteFile(name, "#!/bin/sh\n");
+  std::filesystem::permissions(board.Path() / name, std::filesystem::perms::owner_all);
+}
+
+std::vector<std::string> BoardEnvironment(const BoardFixture& board) {
+  AddProgram(board, "go");
+  AddProgram(board, "edit");
+  return board.Environment({"PATH=" + board.Path().string() + ":/usr/bin:/bin"});
+}
+
+RedirectedRun Kelvane(const BoardFixture& board, const std::vector<std::string>& arguments,
+                      std::string_view input = "") {
+  std::vector<std::string> command{KELVANE_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunRedirected(command, input, board.Path(), BoardEnvironment(board), [](pid_t) {});
+}
+
+// The report's problem lines and its closing line.
+std::vector<std::string> ProblemsAndSummary(const std::string& report) {
+  const std::size_t start = report.find("Problems:\n");
+  if (start == std::string::npos) return {"no problems section in:\n" + report};
+  std::vector<std::string> lines;
+  std::size_t at = start + 10;
+  while (at < report.size()) {
+    const std::size_t end = report.find('\n', at);
+    lines.push_back(report.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+struct BrokenBoard {
+  std::string name;
+  std::function<void(BoardFiles&)> files;
+  std::function<void(const BoardFixture&)> after;  // a change the files cannot make
+  std::vector<std::string> problems;               // the problem lines, then the summary
+  int checkStatus;
+  std::string runInput;  // what the run is given to reach the stop
+  int runStatus;
+  std::string runShows;                               // a piece of the run's output
+  std::function<void(const BoardFixture&)> afterRun;  // what the run left
+};
+
+const std::string kKelvaneTail = "COM1\r\n38400\r\nNIGHTOWL\r\nANSI\r\necho after\r\n";
+
+TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
+  const std::string longCommand = "echo " + std::string(120, 'x');
+  const BrokenBoard boards[] = {
+      {"extfiles.cnf missing",
+       [](BoardFiles&) {},
+       [](const BoardFixture& board) { board.RemoveFile("extfiles.cnf"); },
+       {"extfiles.cnf:1: the file is missing; a run stops here: error 53 \"File not found\"",
+        "A run stops at extfiles.cnf:1 (exit status 53)."},
+       1,
+       "q\r",
+       53,
+       "File not found in module KELVANE",
+       {}},
+      {"extfiles.cnf unreadable (a directory)",
+       [](BoardFiles&) {},
+       [](const BoardFixture& board) {
+         board.RemoveFile("extfiles.cnf");
+         std::filesystem::create_directory(board.Path() / "extfiles.cnf");
+       },
+       {"extfiles.cnf:1: the file cannot be read; a run stops here: error 75 \"Path/File access "
+        "error\"",
+        "A run stops at extfiles.cnf:1 (exit status 75)."},
+       1,
+       "q\r",
+       75,
+       "Path/File access error in module KELVANE",
+       {}},
+      {"COLORS.CHG and colors.chg both present",
+       [](BoardFiles&) {},
+       [](const BoardFixture& board) { board.WriteFile("colors.chg", " 99 \r\n 99 \r\n"); },
+       {"COLORS.CHG:1: warning: 2 files answer to this name (COLORS.CHG, colors.chg); a run reads "
+        "COLORS.CHG and saves the colours there; remove the others",
+        "A run starts without a stop."},
+       0,
+       "c\rs\rq\r",
+       0,
+       ":Night Owl>q",
+       // The save went where the check said: the other file is as it was.
+       [](const BoardFixture& board) {
+         EXPECT_EQ(board.ReadFile("colors.chg"), " 99 \r\n 99 \r\n");
+       }},
+      {"first settings line neither YES nor NO",
+       [](BoardFiles& files) { files.kelvane = "yes\r\n" + kKelvaneTail + "edit UTILS.CNF\r\n"; },
+       {},
+       {"kelvane.cnf:1: the colour switch is \"yes\", neither YES nor NO; a run stops here: "
+        "\"Line 1 (Color config) is unrecognizable!\" \"Please do-over!\", status 1",
+        "A run stops at kelvane.cnf:1 (exit status 1)."},
+       1,
+       "q\r",
+       1,
+       "Line 1 (Color config) is unrecognizable!\r\nPlease do-over!\r\n",
+       {}},
+      {"a border the screen does not take",
+       [](BoardFiles& files) { files.colors = " 14 \r\n 15 \r\n 7 \r\n 16 \r\n 1 \r\n"; },
+       {},
+       {"COLORS.CHG:4: the border is outside the 0 to 15 that the screen takes, at every start; a "
+        "run stops here: error 5 \"Illegal function call\"",
+        "A run stops at COLORS.CHG:4 (exit status 5)."},
+       1,
+       "q\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0004:0001",
+       {}},
+      {"a prompt colour the screen does not take",
+       [](BoardFiles& files) { files.colors = " 40 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n"; },
+       {},
+       {"COLORS.CHG:1: the prompt colour is outside the 0 to 31 that the screen takes, at every "
+        "start; a run stops here: error 5 \"Illegal function call\"",
+        "A run stops at COLORS.CHG:1 (exit status 5)."},
+       1,
+       "q\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0005:0005",
+       {}},
+      {"a colour too large for a number",
+       [](BoardFiles& files) { files.colors = " 14 \r\n 1E39 \r\n 7 \r\n 1 \r\n 1 \r\n"; },
+       {},
+       {"COLORS.CHG:2: the number here is too large; a run stops here: error 6 \"Overflow\"",
+        "A run stops at COLORS.CHG:2 (exit status 6)."},
+       1,
+       "q\r",
+       6,
+       "Overflow in module KELVANE",
+       {}},
+      {"settings lines ending with LF alone",
+       [](BoardFiles& files) {
+         files.kelvane = "YES\nCOM1\n38400\nNIGHTOWL\nANSI\necho after\nedit UTILS.CNF\n";
+       },
+       {},
+       {"kelvane.cnf:1: warning: this line ends with LF alone, not CR LF (7 lines do); a run does "
+        "not end a line there and reads on into the next one",
+        "kelvane.cnf:8: the file ends after 1 of its 7 settings; a run stops here: error 62 "
+        "\"Input past end of file\"",
+        "A run stops at kelvane.cnf:8 (exit status 62)."},
+       1,
+       "q\r",
+       62,
+       "Input past end of file in module KELVANE  at address 0001:000F",
+       {}},
+      {"too few settings",
+       [](BoardFiles& files) { files.kelvane = "YES\r\nCOM1\r\n38400\r\nNIGHTOWL\r\n"; },
+       {},
+       {"kelvane.cnf:5: the file ends after 4 of its 7 settings; a run stops here: error 62 "
+        "\"Input past end of file\"",
+        "A run stops at kelvane.cnf:5 (exit status 62)."},
+       1,
+       "q\r",
+       62,
+       "Input past end of file in module KELVANE  at address 0001:0012",
+       {}},
+      {"blanks after the utility list's last line end",
+       [](BoardFiles& files) { files.extfiles = "echo one\r\n  "; },
+       {},
+       {"extfiles.cnf:2: only blanks follow the last line end: the end test finds more to read, "
+        "the read finds no utility; a run stops here: error 62 \"Input past end of file\"",
+        "A run stops at extfiles.cnf:2 (exit status 62)."},
+       1,
+       "q\r",
+       62,
+       "Input past end of file in module KELVANE  at address 0001:0005",
+       {}},
+      {"an empty title file",
+       [](BoardFiles& files) { files.utils = ""; },
+       {},
+       {"UTILS.CNF:1: the file holds no title; a run stops here: error 62 \"Input past end of "
+        "file\"",
+        "A run stops at UTILS.CNF:1 (exit status 62)."},
+       1,
+       "q\r",
+       62,
+       "Input past end of file in module KELVANE  at address 0005:0002",
+       {}},
+      {"a comma cutting a utility in two",
+       [](BoardFiles& files) { files.extfiles = "echo one,two\r\necho three\r\n"; },
+       {},
+       {"extfiles.cnf:1: warning: a comma outside double quotes cuts this line: utility 1 ends at "
+        "the comma and the rest is read as utility 2; put the line in double quotes to keep it "
+        "whole",
+        "extfiles.cnf:1: warning: \"two\", the program of utility 2, is not found on PATH; the "
+        "interpreter may still run it",
+        "A run starts without a stop."},
+       0,
+       "e\r0\rq\r",
+       0,
+       "1:echo one\r\n2:two\r\n3:echo three\r\n",
+       {}},
+      {"a utility over the 124 characters of a command line",
+       [&](BoardFiles& files) { files.extfiles = "echo one\r\n" + longCommand + "\r\n"; },
+       {},
+       {"extfiles.cnf:2: utility 2 is 125 characters, over the 124 of a command line; a run stops "
+        "when it runs it: error 5 \"Illegal function call\"",
+        "A run starts, and stops when it runs the command of extfiles.cnf:2 (exit status 5)."},
+       1,
+       "e\r2\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0012:0001",
+       {}},
+      {"an editor over 124 characters, run at the start",
+       [&](BoardFiles& files) { files.kelvane = "NO\r\n" + kKelvaneTail + longCommand + "\r\n"; },
+       {},
+       {"kelvane.cnf:7: the editor command is 125 characters, over the 124 of a command line; a "
+        "run stops here: error 5 \"Illegal function call\"",
+        "A run stops at kelvane.cnf:7 (exit status 5)."},
+       1,
+       "q\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0007:0001",
+       {}},
+      {"an editor that is not on PATH",
+       [](BoardFiles& files) { files.kelvane = "YES\r\n" + kKelvaneTail + "nosuchedit x\r\n"; },
+       {},
+       {"kelvane.cnf:7: warning: \"nosuchedit\", the program of the editor command, is not found "
+        "on PATH; the interpreter may still run it",
+        "A run starts without a stop."},
+       0,
+       "q\r",
+       0,
+       ":Night Owl>q",
+       {}},
+  };
+  for (const BrokenBoard& test : boards) {
+    SCOPED_TRACE(test.name);
+    BoardFiles files;
+    test.files(files);
+    const BoardFixture board(files);
+    if (test.after) test.after(board);
+
+    const RedirectedRun check = Kelvane(board, {"--check"});
+    EXPECT_EQ(ProblemsAndSummary(check.output), test.problems) << check.output;
+    EXPECT_EQ(check.errors, "");
+    EXPECT_EQ(check.exitStatus, test.checkStatus);
+    EXPECT_TRUE(board.RecordedCalls().empty()) << "the check ran a command";
+
+    const RedirectedRun run = Kelvane(board, {}, test.runInput);
+    EXPECT_EQ(run.exitStatus, test.runStatus) << run.output;
+    EXPECT_NE(run.output.find(test.runShows), std::string::npos) << run.output;
+    if (test.afterRun) test.afterRun(board);
+  }
+}
+
+TEST(BoardCheck, ReportsWhatARunDoesWithEachFile) {
+  BoardFiles files;
+  files.extfiles = "echo one\r\n\"echo a, b\"\r\n";
+  files.kelvane = "NO\r\n" + kKelvaneTail + "edit UTILS.CNF\r\n";
+  files.colors = " 20 \r\n 7.5 \r\n 7 \r\n 1 \r\n 9 \r\n";
+  const BoardFixture board(files);
+  const RedirectedRun check = Kelvane(board, {"--check"});
+  EXPECT_EQ(check.output,
+            "extfiles.cnf: the utility menu, as E shows and runs it\n"
+            "  1:echo one\n"
+            "  2:echo a, b\n"
+            "  3:\n  4:\n  5:\n  6:\n  7:\n  8:\n  9:\n  10:\n"
+            "kelvane.cnf: the settings\n"
+            "  line 1, the colour switch: NO\n"
+            "  line 2, setting 2: COM1 (not used)\n"
+            "  line 3, setting 3: 38400 (not used)\n"
+            "  line 4, the BBS argument: NIGHTOWL\n"
+            "  line 5, setting 5: ANSI (not used)\n"
+            "  line 6, the after-BBS command: echo after\n"
+            "  line 7, the editor command: edit UTILS.CNF\n"
+            "  at the start: the editor command, then the main screen\n"
+            "  B runs: \"go NIGHTOWL\", then \"echo after\", then \"go kelvane\"\n"
+            "  T runs: \"edit UTILS.CNF\"\n"
+            "COLORS.CHG: the colours, as the screen takes them\n"
+            "  line 1, prompt: 20, red, blinking\n"
+            "  line 2, input: 7.5, taken as 8, dark grey\n"
+            "  line 3, text: 7, light grey\n"
+            "  line 4, border: 1, blue (a terminal has no border)\n"
+            "  line 5, background: 9, light blue, shown as blue\n"
+            "UTILS.CNF: the title\n"
+            "  line 1: Night Owl (the prompt: hh:mm:ss:mm-dd-yyyy:Night Owl>)\n"
+            "Problems:\n"
+            "  none\n"
+            "A run starts without a stop.\n");
+  EXPECT_EQ(check.exitStatus, 0);
+  // With NO a run starts the editor at once; the check runs nothing.
+  EXPECT_TRUE(board.RecordedCalls().empty());
+}
+
+TEST(BoardCheck, ChecksTheBoardInTheDirectoryGiven) {
+  const BoardFixture board;
+  const TempDirectory elsewhere;
+  std::vector<std::string> command{KELVANE_BINARY, "--check", board.Path().string()};
+  const RedirectedRun check =
+      RunRedirected(command, "", elsewhere.Path(), BoardEnvironment(board), [](pid_t) {});
+  EXPECT_EQ(ProblemsAndSummary(check.output),
+            (std::vector<std::string>{"  none", "A run starts without a stop."}));
+  EXPECT_EQ(check.exitStatus, 0);
+
+  command[2] = (elsewhere.Path() / "none").string();
+  const RedirectedRun missing =
+      RunRedirected(command, "", elsewhere.Path(), BoardEnvironment(board), [](pid_t) {});
+  EXPECT_EQ(missing.errors, "kelvane: cannot enter the board directory '" + command[2] +
+                                "': No such file or directory\n");
+  EXPECT_EQ(missing.exitStatus, 2);
+}
+
+// On a terminal the check writes its report and nothing else: no control
+// sequence, the settings as they were.
+TEST(BoardCheck, LeavesTheTerminalUntouched) {
+  BoardFiles files;
+  files.kelvane = "maybe\r\n" + kKelvaneTail + "edit UTILS.CNF\r\n";
+  const BoardFixture board(files);
+  const RedirectedRun redirected = Kelvane(board, {"--check"});
+
+  PtyOptions options;
+  options.arguments = {KELVANE_BINARY, "--check"};
+  options.workingDirectory = board.Path();
+  options.environment["PATH"] = board.Path().string() + ":/usr/bin:/bin";
+  PtyProgram program(options);
+  const std::optional<ExitStatus> status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(1));
+  std::string expected;
+  for (const char byte : redirected.output)
+    expected += byte == '\n' ? "\r\n" : std::string(1, byte);
+  EXPECT_EQ(program.Output(), expected);
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+}
+
+}  // namespace
+}  // namespace kelvane::testing
