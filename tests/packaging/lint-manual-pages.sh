@@ -2,6 +2,8 @@
 # Both manual pages must pass mandoc's lint and format with man (groff) without
 # a single warning.
 set -euo pipefail
+# man-db formats in a seccomp sandbox, which some containers refuse.
+export MAN_DISABLE_SECCOMP=1
 doc=$1
 for tool in mandoc man; do
   command -v "$tool" >/dev/null || { echo "not run: $tool is not installed"; exit 77; }

@@ -4,6 +4,8 @@
 # list, the installed program's version and its run on the installed sample
 # board, and the installed manual pages through man -l are checked.
 set -euo pipefail
+# man-db formats in a seccomp sandbox, which some containers refuse.
+export MAN_DISABLE_SECCOMP=1
 build=$1
 version=$2
 for tool in cpack dpkg-deb dpkg-shlibdeps man setsid; do
