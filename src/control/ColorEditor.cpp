@@ -5,6 +5,8 @@
 #include "console/screen/ColorRange.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
+#include "control/EntrySteps.h"
+#include "control/ReplyTexts.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane {
@@ -15,16 +17,23 @@ constexpr int kKeyLetterColor = 4;
 // Eight full blocks of code page 437.
 constexpr std::string_view kSwatch = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";
 
+// The menu of the colour screen, a line for each letter, and what the letter
+// leads to: the replies are compared line by line, one step a line.
 struct MenuLine {
   std::string_view opening;
-  std::string_view keyLetter;
+  // The key letter, drawn in its own colour, and the reply in either case.
+  ReplyTexts reply;
   std::string_view rest;
+  EntryPoint next;
 };
 constexpr MenuLine kMenuLines[] = {
-    {"(", "P", ")rompt color change"}, {"(", "I", ")nput color change"},
-    {"(", "T", ")ext color change"},   {"(", "B", ")order color change"},
-    {"B(", "A", ")ck color change"},   {"(", "Q", ")uit without saving"},
-    {"(", "S", ")ave and quit"}};
+    {"(", {"P", "p"}, ")rompt color change", EntryPoint::kEditPromptColor},
+    {"(", {"I", "i"}, ")nput color change", EntryPoint::kEditInputColor},
+    {"(", {"T", "t"}, ")ext color change", EntryPoint::kEditTextColor},
+    {"(", {"B", "b"}, ")order color change", EntryPoint::kEditBorderColor},
+    {"B(", {"A", "a"}, ")ck color change", EntryPoint::kEditBackgroundColor},
+    {"(", {"Q", "q"}, ")uit without saving", EntryPoint::kApplyColors},
+    {"(", {"S", "s"}, ")ave and quit", EntryPoint::kSaveColors}};
 
 void CheckRange(std::int16_t colour, ColorRange range) {
   if (!range.Holds(colour)) RaiseError(errors::kIllegalFunctionCall);
@@ -46,9 +55,10 @@ void CheckColorSetForScreen(const ColorSet& colors) {
 
 // The two steps of an edit: the request line, then the number into the field.
 EntryPoint EditColor(ControlContext& context, EntryPoint entry, float& field) {
-  BeginStep(context, entry, 1);
+  EntrySteps steps(context, entry);
+  steps.Begin();
   context.console.screen.PrintLine("Enter color number: (Refer to manual for instructions)");
-  BeginStep(context, entry, 2);
+  steps.Begin();
   field = context.console.lineInput.ReadNumberReply("");
   return EntryPoint::kDrawColorScreen;
 }
@@ -56,13 +66,13 @@ EntryPoint EditColor(ControlContext& context, EntryPoint entry, float& field) {
 }  // namespace
 
 EntryPoint ColorEditor(ControlContext& context) {
-  BeginStep(context, EntryPoint::kColorEditor, 1);
+  EntrySteps steps(context, EntryPoint::kColorEditor);
+  steps.Begin();
   context.files.OpenFile("I", 2, "COLORS.CHG");
-  ReadColorSetSteps(context.files, StepsOf(context, EntryPoint::kColorEditor), 2, 2,
-                    context.state.workingColors);
-  BeginStep(context, EntryPoint::kColorEditor, 7);
+  ReadColorSetSteps(context.files, steps.Watch(), steps.Next(), 2, context.state.workingColors);
+  steps.Begin();
   context.files.CloseChannels({2});
-  BeginStep(context, EntryPoint::kColorEditor, 8);
+  steps.Begin();
   context.console.screen.ClearScreen();
   return EntryPoint::kDrawColorScreen;
 }
@@ -71,8 +81,9 @@ EntryPoint DrawColorScreen(ControlContext& context) {
   TextScreen& screen = context.console.screen;
   ProgramState& state = context.state;
   const ColorSet& colors = state.workingColors;
+  EntrySteps steps(context, EntryPoint::kDrawColorScreen);
 
-  BeginStep(context, EntryPoint::kDrawColorScreen, 1);
+  steps.Begin();
   screen.ClearScreen();
 
   const struct {
@@ -83,58 +94,46 @@ EntryPoint DrawColorScreen(ControlContext& context) {
                   {"Text Color:", colors.text},
                   {"Border Color:", colors.border},
                   {"Back Ground Color:", colors.background}};
-  std::uint16_t step = 2;
   for (const auto& swatch : swatches) {
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
+    steps.Begin();
     SetForeground(screen, kLabelColor);
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
+    steps.Begin();
     screen.PrintText(swatch.label);
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
+    steps.Begin();
     SetForeground(screen, swatch.colour);
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
+    steps.Begin();
     screen.PrintLine(kSwatch);
   }
 
   for (const MenuLine& line : kMenuLines) {
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
+    steps.Begin();
     SetForeground(screen, colors.text);
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
+    steps.Begin();
     screen.PrintText(line.opening);
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
+    steps.Begin();
     SetForeground(screen, kKeyLetterColor);
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
-    screen.PrintText(line.keyLetter);
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
+    steps.Begin();
+    screen.PrintText(line.reply.text);
+    steps.Begin();
     SetForeground(screen, colors.text);
-    BeginStep(context, EntryPoint::kDrawColorScreen, step++);
+    steps.Begin();
     screen.PrintLine(line.rest);
   }
 
-  BeginStep(context, EntryPoint::kDrawColorScreen, 64);
+  steps.Begin();
   SetForeground(screen, colors.prompt);
-  BeginStep(context, EntryPoint::kDrawColorScreen, 65);
+  steps.Begin();
   screen.PrintText("Enter letter to change:");
-  BeginStep(context, EntryPoint::kDrawColorScreen, 66);
+  steps.Begin();
   SetForeground(screen, colors.input);
-  BeginStep(context, EntryPoint::kDrawColorScreen, 67);
+  steps.Begin();
   state.editorReply = context.console.lineInput.ReadTextReply("");
 
-  const std::string& reply = state.editorReply;
-  BeginStep(context, EntryPoint::kDrawColorScreen, 68);
-  if (reply == "P" || reply == "p") return EntryPoint::kEditPromptColor;
-  BeginStep(context, EntryPoint::kDrawColorScreen, 69);
-  if (reply == "I" || reply == "i") return EntryPoint::kEditInputColor;
-  BeginStep(context, EntryPoint::kDrawColorScreen, 70);
-  if (reply == "T" || reply == "t") return EntryPoint::kEditTextColor;
-  BeginStep(context, EntryPoint::kDrawColorScreen, 71);
-  if (reply == "B" || reply == "b") return EntryPoint::kEditBorderColor;
-  BeginStep(context, EntryPoint::kDrawColorScreen, 72);
-  if (reply == "A" || reply == "a") return EntryPoint::kEditBackgroundColor;
-  BeginStep(context, EntryPoint::kDrawColorScreen, 73);
-  if (reply == "Q" || reply == "q") return EntryPoint::kApplyColors;
-  BeginStep(context, EntryPoint::kDrawColorScreen, 74);
-  if (reply == "S" || reply == "s") return EntryPoint::kSaveColors;
-  BeginStep(context, EntryPoint::kDrawColorScreen, 75);
+  for (const MenuLine& line : kMenuLines) {
+    steps.Begin();
+    if (line.reply.Match(state.editorReply)) return line.next;
+  }
+  steps.Begin();
   return EntryPoint::kDrawColorScreen;
 }
 
@@ -165,19 +164,19 @@ EntryPoint EditBackgroundColor(ControlContext& context) {
 EntryPoint SaveColors(ControlContext& context) {
   FileChannels& files = context.files;
   const ColorSet& colors = context.state.workingColors;
-  BeginStep(context, EntryPoint::kSaveColors, 1);
+  EntrySteps steps(context, EntryPoint::kSaveColors);
+  steps.Begin();
   CheckColorSetForScreen(colors);
-  BeginStep(context, EntryPoint::kSaveColors, 2);
+  steps.Begin();
   files.OpenFile("o", 2, "colors.chg");
   const float values[] = {colors.prompt, colors.input, colors.text, colors.border,
                           colors.background};
-  std::uint16_t step = 3;
   for (float value : values) {
-    BeginStep(context, EntryPoint::kSaveColors, step++);
+    steps.Begin();
     files.SelectOutput(2);
     files.WriteNumberLine(value);
   }
-  BeginStep(context, EntryPoint::kSaveColors, 8);
+  steps.Begin();
   files.ResetFiles();
   return EntryPoint::kMainScreen;
 }

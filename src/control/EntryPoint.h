@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "console/hotkeys/StepPoll.h"
-#include "control/BoardReading.h"
 #include "control/ControlContext.h"
 
 namespace kelvane {
@@ -15,7 +13,7 @@ namespace kelvane {
 // location, segment = the number of the entry point the step belongs to,
 // offset = the number of the step within that entry point, counted from 1 in
 // the order the steps stand in the code. A step inside a loop keeps its number
-// on every pass. So 0003:0001 is the opening of the colour file in
+// on every pass (EntrySteps counts them). So 0003:0001 is the opening of the colour file in
 // ReloadColors, 0005:0009 the reading of the reply at the command prompt.
 enum class EntryPoint : std::uint16_t {
   kStartUp = 1,
@@ -39,16 +37,6 @@ enum class EntryPoint : std::uint16_t {
   kEnd = 19,         // the normal end after "Q": exit status 0
   kEndRefused = 20,  // the first settings line was neither YES nor NO: status 1
 };
-
-// Starts a step: the poll between steps, which records the step's location.
-inline void BeginStep(ControlContext& context, EntryPoint entry, std::uint16_t step) {
-  context.console.stepPoll.PollBetweenSteps(ErrorLocation{static_cast<std::uint16_t>(entry), step});
-}
-
-// A reading of a board file whose steps are steps of an entry point.
-inline ReadingWatch StepsOf(ControlContext& context, EntryPoint entry) {
-  return {[&context, entry](std::uint16_t step) { BeginStep(context, entry, step); }};
-}
 
 // StartUp.cpp
 EntryPoint RunStartUp(ControlContext& context);

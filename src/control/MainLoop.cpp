@@ -1,40 +1,66 @@
-#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/TextValue.h"
 #include "console/process/ClockText.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
+#include "control/EntrySteps.h"
+#include "control/ReplyTexts.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane {
 namespace {
 
-// The shell of the replies "S" and "s": the interpreter on its own, then a
-// clean screen. Two steps, firstStep and the one after it.
-void RunShell(ControlContext& context, std::uint16_t firstStep) {
-  BeginStep(context, EntryPoint::kShowPrompt, firstStep);
+// What a reply at the command prompt leads to, compared row by row, one step a
+// row. The shell rows lead nowhere: the shell runs, and the comparing goes on
+// below them.
+struct PromptChoice {
+  ReplyTexts reply;
+  std::optional<EntryPoint> next;
+};
+constexpr PromptChoice kPromptChoices[] = {
+    {{""}, EntryPoint::kShowPrompt},
+    {{"B", "b"}, EntryPoint::kBbsCommand},
+    {{"E", "e"}, EntryPoint::kUtilityMenu},
+    {{"Q", "q"}, EntryPoint::kEnd},
+    {{"C", "c"}, EntryPoint::kColorEditor},
+    {{"S"}, std::nullopt},
+    {{"s"}, std::nullopt},
+    {{"T", "t"}, EntryPoint::kEditorCommand},
+    {{"?"}, EntryPoint::kHelpCommand},
+};
+
+// The shell of a shell row: the interpreter on its own, then a clean screen.
+// Its two steps stand after the row's comparison whether or not it runs.
+void ShellSteps(ControlContext& context, EntrySteps& steps, bool chosen) {
+  const EntrySteps::Number shell = steps.Reserve();
+  const EntrySteps::Number clear = steps.Reserve();
+  if (!chosen) return;
+  steps.Begin(shell);
   context.console.commands.RunCommandLine("");
-  BeginStep(context, EntryPoint::kShowPrompt, static_cast<std::uint16_t>(firstStep + 1));
+  steps.Begin(clear);
   context.console.screen.ClearScreen();
 }
 
 }  // namespace
 
 EntryPoint MainScreen(ControlContext& context) {
-  BeginStep(context, EntryPoint::kMainScreen, 1);
+  EntrySteps steps(context, EntryPoint::kMainScreen);
+  steps.Begin();
   context.console.screen.ClearScreen();
   return EntryPoint::kReloadColors;
 }
 
 EntryPoint ReloadColors(ControlContext& context) {
-  ReadLiveColors(context.files, context.state.liveColors,
-                 StepsOf(context, EntryPoint::kReloadColors));
+  EntrySteps steps(context, EntryPoint::kReloadColors);
+  ReadLiveColors(context.files, context.state.liveColors, steps.Watch());
   return EntryPoint::kApplyColors;
 }
 
 EntryPoint ApplyColors(ControlContext& context) {
-  BeginStep(context, EntryPoint::kApplyColors, 1);
+  EntrySteps steps(context, EntryPoint::kApplyColors);
+  steps.Begin();
   SetScreenColors(context.console.screen, context.state.liveColors);
   return EntryPoint::kShowPrompt;
 }
@@ -42,10 +68,11 @@ EntryPoint ApplyColors(ControlContext& context) {
 EntryPoint ShowPrompt(ControlContext& context) {
   ProgramState& state = context.state;
   TextScreen& screen = context.console.screen;
+  EntrySteps steps(context, EntryPoint::kShowPrompt);
 
-  ReadTitle(context.files, state.promptLine, StepsOf(context, EntryPoint::kShowPrompt));
+  ReadTitle(context.files, state.promptLine, steps.Watch());
 
-  BeginStep(context, EntryPoint::kShowPrompt, 4);
+  steps.Begin();
   std::string prompt = TimeText(context.console.clock);
   AppendText(prompt, ":");
   AppendText(prompt, DateText(context.console.clock));
@@ -53,73 +80,65 @@ EntryPoint ShowPrompt(ControlContext& context) {
   AppendText(prompt, state.promptLine);
   state.promptLine = std::move(prompt);
 
-  BeginStep(context, EntryPoint::kShowPrompt, 5);
+  steps.Begin();
   SetForeground(screen, state.liveColors.prompt);
-  BeginStep(context, EntryPoint::kShowPrompt, 6);
+  steps.Begin();
   screen.PrintText(state.promptLine);
-  BeginStep(context, EntryPoint::kShowPrompt, 7);
+  steps.Begin();
   screen.PrintText(">");
-  BeginStep(context, EntryPoint::kShowPrompt, 8);
+  steps.Begin();
   SetForeground(screen, state.liveColors.input);
-  BeginStep(context, EntryPoint::kShowPrompt, 9);
+  steps.Begin();
   state.commandReply = context.console.lineInput.ReadTextReply("");
 
   const std::string& reply = state.commandReply;
-  BeginStep(context, EntryPoint::kShowPrompt, 10);
-  if (reply.empty()) return EntryPoint::kShowPrompt;
-  BeginStep(context, EntryPoint::kShowPrompt, 11);
-  if (reply == "B" || reply == "b") return EntryPoint::kBbsCommand;
-  BeginStep(context, EntryPoint::kShowPrompt, 12);
-  if (reply == "E" || reply == "e") return EntryPoint::kUtilityMenu;
-  BeginStep(context, EntryPoint::kShowPrompt, 13);
-  if (reply == "Q" || reply == "q") return EntryPoint::kEnd;
-  BeginStep(context, EntryPoint::kShowPrompt, 14);
-  if (reply == "C" || reply == "c") return EntryPoint::kColorEditor;
-  // The shell rows do not leave the table: comparing goes on below them.
-  BeginStep(context, EntryPoint::kShowPrompt, 15);
-  if (reply == "S") RunShell(context, 16);
-  BeginStep(context, EntryPoint::kShowPrompt, 18);
-  if (reply == "s") RunShell(context, 19);
-  BeginStep(context, EntryPoint::kShowPrompt, 21);
-  if (reply == "T" || reply == "t") return EntryPoint::kEditorCommand;
-  BeginStep(context, EntryPoint::kShowPrompt, 22);
-  if (reply == "?") return EntryPoint::kHelpCommand;
-  BeginStep(context, EntryPoint::kShowPrompt, 23);
+  for (const PromptChoice& choice : kPromptChoices) {
+    steps.Begin();
+    const bool chosen = choice.reply.Match(reply);
+    if (!choice.next) {
+      ShellSteps(context, steps, chosen);
+    } else if (chosen) {
+      return *choice.next;
+    }
+  }
+  steps.Begin();
   return EntryPoint::kReloadColors;
 }
 
 EntryPoint BbsCommand(ControlContext& context) {
   CommandRunner& commands = context.console.commands;
   const SystemSettings& settings = context.state.settings;
-  BeginStep(context, EntryPoint::kBbsCommand, 1);
+  EntrySteps steps(context, EntryPoint::kBbsCommand);
+  steps.Begin();
   std::string boardCommand = "go ";
   AppendText(boardCommand, settings.bbsArgument);
   commands.RunCommandLine(boardCommand);
-  BeginStep(context, EntryPoint::kBbsCommand, 2);
+  steps.Begin();
   commands.RunCommandLine(settings.afterBbsCommand);
-  BeginStep(context, EntryPoint::kBbsCommand, 3);
+  steps.Begin();
   commands.RunCommandLine("go kelvane");
   return EntryPoint::kShowPrompt;
 }
 
 EntryPoint EditorCommand(ControlContext& context) {
-  BeginStep(context, EntryPoint::kEditorCommand, 1);
+  EntrySteps steps(context, EntryPoint::kEditorCommand);
+  steps.Begin();
   context.console.commands.RunCommandLine(context.state.settings.editorCommand);
   return EntryPoint::kMainScreen;
 }
 
 EntryPoint HelpCommand(ControlContext& context) {
   TextScreen& screen = context.console.screen;
-  BeginStep(context, EntryPoint::kHelpCommand, 1);
+  EntrySteps steps(context, EntryPoint::kHelpCommand);
+  steps.Begin();
   screen.ClearScreen();
-  BeginStep(context, EntryPoint::kHelpCommand, 2);
+  steps.Begin();
   SetForeground(screen, context.state.liveColors.text);
   constexpr const char* kHelpLines[] = {
       "This version's commands are:", "B-Load the BBS up", "E-External programs", "Q-Quit to DOS",
       "C-Color configuration",        "S-Shell",           "T-Text editor"};
-  std::uint16_t step = 3;
   for (const char* line : kHelpLines) {
-    BeginStep(context, EntryPoint::kHelpCommand, step++);
+    steps.Begin();
     screen.PrintLine(line);
   }
   return EntryPoint::kReloadColors;

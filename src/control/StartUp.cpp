@@ -4,6 +4,7 @@
 
 #include "common/Version.h"
 #include "control/EntryPoint.h"
+#include "control/EntrySteps.h"
 
 namespace kelvane {
 namespace {
@@ -23,42 +24,44 @@ EntryPoint RunStartUp(ControlContext& context) {
   ProgramState& state = context.state;
   TextScreen& screen = context.console.screen;
   FileChannels& files = context.files;
+  EntrySteps steps(context, EntryPoint::kStartUp);
 
-  BeginStep(context, EntryPoint::kStartUp, 1);
+  steps.Begin();
   screen.SetSoftKeyLine(false);
-  BeginStep(context, EntryPoint::kStartUp, 2);
+  steps.Begin();
   screen.ClearScreen();
 
-  ReadUtilityList(files, state.utilityCommands, StepsOf(context, EntryPoint::kStartUp));
+  ReadUtilityList(files, state.utilityCommands, steps.Watch());
 
-  BeginStep(context, EntryPoint::kStartUp, 7);
+  steps.Begin();
   screen.PrintLine("Kelvane " + std::string(ProgramVersion()));
-  BeginStep(context, EntryPoint::kStartUp, 8);
+  steps.Begin();
   screen.PrintLine("Control your BBS system with style!");
-  BeginStep(context, EntryPoint::kStartUp, 9);
+  steps.Begin();
   screen.PrintLine("Make sure you run the config program first!");
 
-  BeginStep(context, EntryPoint::kStartUp, 10);
+  steps.Begin();
   // The banner must be on the terminal while the pause holds it there.
   screen.Flush();
+  const EntrySteps::Number pausePass = steps.Reserve();
   for (state.pauseCounter = 1.0f; state.pauseCounter <= kPausePasses; state.pauseCounter += 1.0f) {
-    BeginStep(context, EntryPoint::kStartUp, 11);
+    steps.Begin(pausePass);
     PausePass();
   }
 
-  BeginStep(context, EntryPoint::kStartUp, 12);
+  steps.Begin();
   screen.ClearScreen();
 
   const SystemSettings& settings = state.settings;
-  ReadSystemSettings(files, state.settings, StepsOf(context, EntryPoint::kStartUp));
+  ReadSystemSettings(files, state.settings, steps.Watch());
 
-  BeginStep(context, EntryPoint::kStartUp, 22);
+  steps.Begin();
   if (settings.colorSwitch == "YES") return EntryPoint::kMainScreen;
-  BeginStep(context, EntryPoint::kStartUp, 23);
+  steps.Begin();
   if (settings.colorSwitch == "NO") return EntryPoint::kEditorCommand;
-  BeginStep(context, EntryPoint::kStartUp, 24);
+  steps.Begin();
   screen.PrintLine("Line 1 (Color config) is unrecognizable!");
-  BeginStep(context, EntryPoint::kStartUp, 25);
+  steps.Begin();
   screen.PrintLine("Please do-over!");
   return EntryPoint::kEndRefused;
 }

@@ -1,41 +1,48 @@
 #include <string>
 
 #include "control/EntryPoint.h"
+#include "control/EntrySteps.h"
 
 namespace kelvane {
 
 EntryPoint UtilityMenu(ControlContext& context) {
   TextScreen& screen = context.console.screen;
   ProgramState& state = context.state;
+  EntrySteps steps(context, EntryPoint::kUtilityMenu);
 
+  const EntrySteps::Number listNumber = steps.Reserve();
+  const EntrySteps::Number listCommand = steps.Reserve();
   for (int number = 1; number <= UtilityCommands::kCount; ++number) {
-    BeginStep(context, EntryPoint::kUtilityMenu, 1);
+    steps.Begin(listNumber);
     screen.PrintText(std::to_string(number) + ":");
-    BeginStep(context, EntryPoint::kUtilityMenu, 2);
+    steps.Begin(listCommand);
     screen.PrintLine(state.utilityCommands[number]);
   }
-  BeginStep(context, EntryPoint::kUtilityMenu, 3);
+  steps.Begin();
   screen.PrintLine("0:Exit to MAIN");
-  BeginStep(context, EntryPoint::kUtilityMenu, 4);
+  steps.Begin();
   state.utilityReply = context.console.lineInput.ReadTextReply("Enter external utility : ");
 
+  const EntrySteps::Number compare = steps.Reserve();
+  const EntrySteps::Number choose = steps.Reserve();
   for (int number = 1; number <= UtilityCommands::kCount; ++number) {
-    BeginStep(context, EntryPoint::kUtilityMenu, 5);
+    steps.Begin(compare);
     if (state.utilityReply == std::to_string(number)) {
-      BeginStep(context, EntryPoint::kUtilityMenu, 6);
+      steps.Begin(choose);
       state.utilityReply = state.utilityCommands[number];
       return EntryPoint::kRunUtility;
     }
   }
-  BeginStep(context, EntryPoint::kUtilityMenu, 7);
+  steps.Begin();
   if (state.utilityReply == "0") return EntryPoint::kApplyColors;
-  BeginStep(context, EntryPoint::kUtilityMenu, 8);
+  steps.Begin();
   return EntryPoint::kUtilityMenu;
 }
 
 // The reply now holds the chosen command line; the menu is listed again after it.
 EntryPoint RunUtility(ControlContext& context) {
-  BeginStep(context, EntryPoint::kRunUtility, 1);
+  EntrySteps steps(context, EntryPoint::kRunUtility);
+  steps.Begin();
   context.console.commands.RunCommandLine(context.state.utilityReply);
   return EntryPoint::kUtilityMenu;
 }
