@@ -47,11 +47,17 @@ std::optional<std::string> ApplyCheck(CommandLine& options, std::string_view val
   return std::nullopt;
 }
 
+std::optional<std::string> ApplyLog(CommandLine& options, std::string_view value) {
+  options.logFile = std::string(value);
+  return std::nullopt;
+}
+
 constexpr std::array kOptions{
     OptionSpec{"help", 'h', Takes::kNothing, "", ApplyHelp},
     OptionSpec{"version", 'V', Takes::kNothing, "", ApplyVersion},
     OptionSpec{"board", 'd', Takes::kValue, "a directory", ApplyBoard},
     OptionSpec{"check", 0, Takes::kOptionalValue, "a directory", ApplyCheck},
+    OptionSpec{"log", 0, Takes::kValue, "a file", ApplyLog},
 };
 
 const OptionSpec* FindLong(std::string_view name) {
@@ -186,6 +192,8 @@ Options:
       --check [DIR]  read the board's files (in DIR, else the current directory)
                      exactly as a run would; report what a run would do with
                      them and every problem; runs nothing, touches no terminal
+      --log FILE     append a line to FILE for every command run: when it
+                     started, the command line, how it ended, how long it ran
   -h, --help         show this help and end
   -V, --version      show the version and end
 

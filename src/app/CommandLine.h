@@ -16,6 +16,8 @@ struct CommandLine {
   bool check = false;
   // -d/--board DIR, or the DIR of --check: where the board is.
   std::optional<std::string> boardDirectory;
+  // --log FILE: where each command run is noted.
+  std::optional<std::string> logFile;
 };
 
 // The command line parsed, or what is wrong with it (a sentence without the

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/ProgramRunner.h"
+#include "console/posix/CommandLog.h"
 #include "console/posix/PosixTerminal.h"
 #include "console/posix/ProgramSearch.h"
 #include "console/posix/WriteFully.h"
@@ -47,10 +49,10 @@ ReplyNumber ParseReplyNumber(std::string_view text, std::size_t start) {
   return {parsed.value, parsed.end, parsed.error};
 }
 
-int RunBoard() {
+int RunBoard(const HostSettings& hostSettings) {
   FileChannels files;
   return RunKelvane([&](ConsoleServices& console) { return RunControlProgram(console, files); },
-                    [&] { files.ReleaseChannels(); }, ParseReplyNumber);
+                    [&] { files.ReleaseChannels(); }, ParseReplyNumber, hostSettings);
 }
 
 // Board text as the screen would show it, in the character set the terminal
@@ -96,6 +98,20 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
   if (options.help) return PrintAndEnd(UsageText());
   if (options.version) return PrintAndEnd(VersionText());
 
+  // A log named on the command line is where the command line was given, so
+  // it is opened before the board directory is entered.
+  HostSettings hostSettings;
+  std::unique_ptr<CommandLog> commandLog;
+  if (options.logFile && !options.check) {
+    int error = 0;
+    commandLog = CommandLog::Open(*options.logFile, error);
+    if (!commandLog) {
+      SayOnStandardError("cannot open the log '" + *options.logFile + "': " + std::strerror(error));
+      return kUsageStatus;
+    }
+    hostSettings.commandLog = commandLog.get();
+  }
+
   // The board directory becomes the current one, so the board files are found
   // there and every command starts there too.
   if (options.boardDirectory && chdir(options.boardDirectory->c_str()) != 0) {
@@ -104,7 +120,7 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
     return kUsageStatus;
   }
   if (options.check) return RunCheck();
-  return RunBoard();
+  return RunBoard(hostSettings);
 }
 
 }  // namespace kelvane

@@ -9,6 +9,7 @@
 #include "console/hotkeys/HotKeys.h"
 #include "console/hotkeys/StepPoll.h"
 #include "console/keys/TerminalKeyboard.h"
+#include "console/posix/CommandLog.h"
 #include "console/posix/CrashHandler.h"
 #include "console/posix/FdOutputStream.h"
 #include "console/posix/LpPrinter.h"
@@ -81,7 +82,8 @@ class JobControlScope {
 //   terminal's keys whenever the terminal can be read, also when replies come
 //   from redirected standard input, and the printer echo prints through lp.
 int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
-               const std::function<void()>& closeAllChannels, NumberParser parseNumber) {
+               const std::function<void()>& closeAllChannels, NumberParser parseNumber,
+               const HostSettings& hostSettings) {
   InstallSignalHandlers();
   const std::unique_ptr<PosixTerminal> posixTerminal = PosixTerminal::Open();
   NullTerminal noTerminal;
@@ -125,8 +127,8 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                       !state.outputRedirected, parseNumber);
   SystemClock clock;
   const std::vector<std::string> environment = ProgramEnvironment();
-  PosixCommandHost host(environment, posixTerminal ? posixTerminal->Fd() : -1,
-                        redirectedKeys.get());
+  PosixCommandHost host(environment, posixTerminal ? posixTerminal->Fd() : -1, redirectedKeys.get(),
+                        hostSettings.commandLog);
   CommandRunner commands(screen, host, &hotKeys, environment);
   StepPoll stepPoll(&hotKeys);
   ConsoleServices services{screen, lineInput, commands, clock, stepPoll};

@@ -7,6 +7,14 @@
 
 namespace kelvane {
 
+class CommandLog;
+
+// How the command line has the program use its host.
+struct HostSettings {
+  // Where every command run is noted (--log), or nullptr.
+  CommandLog* commandLog = nullptr;
+};
+
 // The process around the control program. Sets the process up on the real
 // terminal (StartProcessLayer), runs the control program, and owns every end:
 //   the normal end       the status the control program returns (0, or 1 when
@@ -21,6 +29,7 @@ namespace kelvane {
 // the file it would have replaced keeps its old contents. parseNumber is the number text reader
 // that the line input uses. Returns the process exit status.
 int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
-               const std::function<void()>& closeAllChannels, NumberParser parseNumber);
+               const std::function<void()>& closeAllChannels, NumberParser parseNumber,
+               const HostSettings& hostSettings = {});
 
 }  // namespace kelvane

@@ -19,6 +19,7 @@ std::string Outcome(const ParsedCommandLine& parsed) {
   if (options.help) text += " help";
   if (options.version) text += " version";
   if (options.check) text += " check";
+  if (options.logFile) text += " log=" + *options.logFile;
   if (options.boardDirectory) text += " board=" + *options.boardDirectory;
   return text.empty() ? "run" : text.substr(1);
 }
@@ -60,6 +61,9 @@ TEST(ParseCommandLine, TakesEachOptionInEveryFormAndNamesWhatIsWrong) {
       {{"--check", "-d", "board"}, "check board=board"},
       {{"--check="}, "error: option '--check' needs a directory"},
       {{"--check", "a", "b"}, "error: unexpected argument 'b'"},
+      {{"--log", "console.log"}, "log=console.log"},
+      {{"--log=console.log", "-h"}, "help log=console.log"},
+      {{"--log"}, "error: option '--log' needs a file"},
       // A fault is reported even where --help would end the program anyway.
       {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
   };

@@ -120,6 +120,8 @@ TEST(Options, ARefusalLeavesTheTerminalUntouched) {
       {{"-d", "/no/such/board"},
        "kelvane: cannot enter the board directory '/no/such/board': No such file or directory\r\n"},
       {{"--bogus"}, "kelvane: unknown option '--bogus'\r\nTry 'kelvane --help'.\r\n"},
+      {{"--log", "/no/such/dir/console.log"},
+       "kelvane: cannot open the log '/no/such/dir/console.log': No such file or directory\r\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.line);

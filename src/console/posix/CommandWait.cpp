@@ -24,15 +24,12 @@ int ProcessFd(pid_t process) { return static_cast<int>(syscall(SYS_pidfd_open, p
 
 }  // namespace
 
-void WaitForCommand(pid_t command) {
+int WaitForCommand(pid_t command) {
   // The command's descriptor becomes readable when it ends, the signal
   // pipe when a signal arrives: one wait for both, so no signal is missed
   // between a test and the wait.
   const int commandFd = ProcessFd(command);
-  if (commandFd < 0) {
-    WaitForChild(command);
-    return;
-  }
+  if (commandFd < 0) return WaitForChild(command).value_or(0);
   bool hangUpPassedOn = false;
   for (;;) {
     if (!hangUpPassedOn && PendingTerminationSignal() == SIGHUP) {
@@ -45,7 +42,7 @@ void WaitForCommand(pid_t command) {
     if (waits[1].revents != 0) DrainSignalWakeFd();
   }
   close(commandFd);
-  WaitForChild(command);
+  return WaitForChild(command).value_or(0);
 }
 
 }  // namespace kelvane

@@ -11,7 +11,7 @@ namespace kelvane {
 // program leads its session (a console started by a service manager or a
 // terminal emulator) no shell above it would pass the hang-up on, so it goes
 // to the program's whole process group, in which the command and its own
-// children run. Any other signal goes on waiting.
-void WaitForCommand(pid_t command);
+// children run. Any other signal goes on waiting. Returns the wait status.
+int WaitForCommand(pid_t command);
 
 }  // namespace kelvane

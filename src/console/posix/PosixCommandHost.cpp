@@ -38,8 +38,11 @@ void RegainForeground(int terminalFd, pid_t programGroup) {
 }  // namespace
 
 PosixCommandHost::PosixCommandHost(std::vector<std::string> commandEnvironment, int fd,
-                                   RedirectedKeyboard* redirectedInput)
-    : environment(std::move(commandEnvironment)), terminalFd(fd), standardInput(redirectedInput) {}
+                                   RedirectedKeyboard* redirectedInput, CommandLog* commandLog)
+    : environment(std::move(commandEnvironment)),
+      terminalFd(fd),
+      standardInput(redirectedInput),
+      log(commandLog) {}
 
 CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpreter,
                                                       const std::vector<std::string>& arguments) {
@@ -62,11 +65,23 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
 
   // The command reads on from just after the last key the program took.
   if (standardInput != nullptr) standardInput->GiveBackReadAhead();
-  pid_t child = 0;
-  const int spawnError = StartChild(interpreter, argv.data(), envp.data(), {}, child);
-  if (spawnError != 0) return StartResultOfSpawnError(spawnError);
+  CommandRun run;
+  run.started = std::chrono::system_clock::now();
+  run.commandLine = arguments.size() == 2 && arguments[0] == "-c" ? arguments[1] : interpreter;
+  const auto start = std::chrono::steady_clock::now();
+  const auto noteEnd = [&] {
+    run.took = std::chrono::steady_clock::now() - start;
+    if (log != nullptr) log->Note(run);
+  };
 
-  WaitForCommand(child);
+  pid_t child = 0;
+  run.startError = StartChild(interpreter, argv.data(), envp.data(), {}, child);
+  if (run.startError != 0) {
+    noteEnd();
+    return StartResultOfSpawnError(run.startError);
+  }
+  run.waitStatus = WaitForCommand(child);
+  noteEnd();
   if (programInForeground) RegainForeground(terminalFd, programGroup);
   return StartResult::kStarted;
 }

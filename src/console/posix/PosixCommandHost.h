@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/posix/CommandLog.h"
 #include "console/posix/RedirectedKeyboard.h"
 #include "console/process/CommandRunner.h"
 
@@ -24,8 +25,9 @@ class PosixCommandHost : public CommandHost {
   // environment: handed to every command unchanged. terminalFd: the terminal
   // the program runs on, or -1 when there is none. redirectedInput: the
   // reader of standard input when it is not that terminal, else nullptr.
+  // log: where each run is noted (--log), or nullptr.
   PosixCommandHost(std::vector<std::string> environment, int terminalFd,
-                   RedirectedKeyboard* redirectedInput = nullptr);
+                   RedirectedKeyboard* redirectedInput = nullptr, CommandLog* log = nullptr);
 
   StartResult RunAndWait(const std::string& interpreter,
                          const std::vector<std::string>& arguments) override;
@@ -34,6 +36,7 @@ class PosixCommandHost : public CommandHost {
   std::vector<std::string> environment;
   int terminalFd;
   RedirectedKeyboard* standardInput;
+  CommandLog* log;
 };
 
 // How a failed start counts: lack of memory or of processes (ENOMEM, EAGAIN)
