@@ -80,14 +80,20 @@ std::unique_ptr<LinuxConsole> LinuxConsole::Open(int number, std::string& whyNot
     whyNot = "the Linux console tests need root (mknod, TIOCSTI)";
     return nullptr;
   }
-  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int lockFd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   char keyboardType = 0;
-  if (fd < 0 || ioctl(fd, KDGKBTYPE, &keyboardType) != 0) {
+  if (lockFd < 0 || ioctl(lockFd, KDGKBTYPE, &keyboardType) != 0) {
     whyNot = device + " is no usable virtual console: " + std::strerror(errno);
-    if (fd >= 0) close(fd);
+    if (lockFd >= 0) close(lockFd);
     return nullptr;
   }
-  flock(fd, LOCK_EX);
+  flock(lockFd, LOCK_EX);
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    whyNot = "cannot open " + device + ": " + std::strerror(errno);
+    close(lockFd);
+    return nullptr;
+  }
   char pattern[] = "/tmp/kelvane-console-XXXXXX";
   const char* made = mkdtemp(pattern);
   const std::filesystem::path nodes = made != nullptr ? made : "";
@@ -99,13 +105,18 @@ std::unique_ptr<LinuxConsole> LinuxConsole::Open(int number, std::string& whyNot
     whyNot = "cannot read the screen of " + device + " through vcsa/vcsu: " + std::strerror(errno);
     if (made != nullptr) std::filesystem::remove_all(nodes);
     close(fd);
+    close(lockFd);
     return nullptr;
   }
-  return std::unique_ptr<LinuxConsole>(new LinuxConsole(fd, device, nodes));
+  return std::unique_ptr<LinuxConsole>(new LinuxConsole(lockFd, fd, device, nodes));
 }
 
-LinuxConsole::LinuxConsole(int consoleFd, std::string devicePath, std::filesystem::path nodes)
-    : fd(consoleFd), device(std::move(devicePath)), nodeDirectory(std::move(nodes)) {}
+LinuxConsole::LinuxConsole(int lockingFd, int consoleFd, std::string devicePath,
+                           std::filesystem::path nodes)
+    : lockFd(lockingFd),
+      fd(consoleFd),
+      device(std::move(devicePath)),
+      nodeDirectory(std::move(nodes)) {}
 
 LinuxConsole::~LinuxConsole() {
   if (pid > 0) {
@@ -121,6 +132,7 @@ LinuxConsole::~LinuxConsole() {
   std::error_code ignored;
   std::filesystem::remove_all(nodeDirectory, ignored);
   close(fd);
+  close(lockFd);
 }
 
 void LinuxConsole::Start(const std::vector<std::string>& arguments,

@@ -79,8 +79,12 @@ class LinuxConsole {
   std::string Describe() const;
 
  private:
-  LinuxConsole(int consoleFd, std::string devicePath, std::filesystem::path nodes);
+  LinuxConsole(int lockingFd, int consoleFd, std::string devicePath, std::filesystem::path nodes);
 
+  // Holds the lock. The console is used through a descriptor opened once the lock
+  // is held: the end of an earlier session on the console hangs up every
+  // descriptor opened before it.
+  int lockFd;
   int fd;
   std::string device;
   std::filesystem::path nodeDirectory;
