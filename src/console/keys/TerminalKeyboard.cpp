@@ -1,8 +1,8 @@
 #include "console/keys/TerminalKeyboard.h"
 
-#include <chrono>
 #include <utility>
 
+#include "common/Deadline.h"
 #include "common/SignalNotes.h"
 #include "console/keys/KeyDecoder.h"
 
@@ -26,15 +26,9 @@ bool TerminalKeyboard::TakeBreak() {
 }
 
 bool TerminalKeyboard::ReadByte(int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const Deadline deadline = Deadline::After(timeoutMs);
   for (;;) {
-    int wait = timeoutMs;
-    if (timeoutMs > 0) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    }
-    const InputBytes::Result result = input.Next(wait);
+    const InputBytes::Result result = input.Next(deadline.MillisecondsLeft());
     switch (result.status) {
       case InputBytes::Status::kByte:
         held.push_back(result.byte);
@@ -52,7 +46,7 @@ bool TerminalKeyboard::ReadByte(int timeoutMs) {
       return false;
     }
     if (onSignal) onSignal();
-    if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+    if (deadline.Passed()) return false;
   }
 }
 

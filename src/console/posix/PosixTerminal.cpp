@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/Deadline.h"
 #include "common/Termination.h"
 #include "console/posix/KittyKeyboardProtocol.h"
 #include "console/posix/Signals.h"
@@ -301,18 +301,15 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   encoder.Append(QueryBytes(asked));
   WriteOut();
   std::string got;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAnswerWaitMs);
+  const Deadline deadline = Deadline::After(kCursorAnswerWaitMs);
   // The answer is awaited even when a termination is pending: one left unread
   // would come in after the terminal has its own settings back, to be echoed
   // and read by whatever runs on the terminal next.
   while (Usable()) {
     const TerminalAnswers sofar = ScanAnswers(got, asked);
     if (sofar.complete || (!answersDa1 && sofar.position)) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    ReadInto(got, static_cast<int>(left.count()) + 1);
+    if (deadline.Passed()) break;
+    ReadInto(got, deadline.MillisecondsLeft());
   }
   const TerminalAnswers answers = ScanAnswers(got, asked);
   if (answers.keyProtocol) {
@@ -343,13 +340,9 @@ void PosixTerminal::DropLateAnswer(std::string& got) {
 void PosixTerminal::AwaitOverdueAnswer() {
   if (!answerOverdue || inputFd < 0 || !raw) return;
   std::string got;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAnswerWaitMs);
-  while (Usable() && answerOverdue) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    ReadInto(got, static_cast<int>(left.count()) + 1);
+  const Deadline deadline = Deadline::After(kCursorAnswerWaitMs);
+  while (Usable() && answerOverdue && !deadline.Passed()) {
+    ReadInto(got, deadline.MillisecondsLeft());
     DropLateAnswer(got);
   }
   // An answer that has not come by now is not awaited again.
@@ -390,17 +383,10 @@ InputBytes::Result PosixTerminal::Next(int timeoutMs) {
     NoteTermination(SIGHUP);
     ThrowIfTerminationPending();
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const Deadline deadline = Deadline::After(timeoutMs);
   std::string got;
   while (got.empty()) {
-    int wait = -1;
-    if (timeoutMs >= 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() < 0) return {Status::kTimedOut, 0};
-      wait = static_cast<int>(left.count());
-    }
-    const bool waitGoesOn = ReadInto(got, wait);
+    const bool waitGoesOn = ReadInto(got, deadline.MillisecondsLeft());
     if (answerOverdue) DropLateAnswer(got);
     // A signal ended the wait: a termination ends the program, a stop stops
     // it here, and a break, a resize or the redraw after a stop are for the
@@ -411,9 +397,7 @@ InputBytes::Result PosixTerminal::Next(int timeoutMs) {
       ActOnJobControl();
       return {Status::kTimedOut, 0};
     }
-    if (got.empty() && timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) {
-      return {Status::kTimedOut, 0};
-    }
+    if (got.empty() && deadline.Passed()) return {Status::kTimedOut, 0};
   }
   queued.insert(queued.end(), got.begin() + 1, got.end());
   return {Status::kByte, static_cast<std::uint8_t>(got.front())};
