@@ -293,5 +293,52 @@ TEST(ReloadColors, StopsWithTheReportWhenTheColourFileIsMissing) {
   EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
 }
 
+// A command may leave any mode behind; the program sets again every one it
+// relies on when it takes the terminal back, and the end gives the shell the
+// terminal as a shell expects it.
+TEST(RunUtility, SetsItsTerminalModesAgainWhateverTheCommandLeft) {
+  BoardFiles files;
+  files.extfiles =
+      "printf '\\033[5;10r\\033[20H'\r\n"
+      "printf '\\033[4h\\033[?6h\\033[?7h\\033[?25h'\r\n"
+      "echo three\r\n";
+  const BoardFixture board(files);
+  PtyProgram program(BoardOptions(board, true));
+  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
+  Reply(program, "e");
+  ASSERT_TRUE(program.WaitForRowText(13, "Enter external utility : ")) << program.Describe();
+  // A scrolling region of rows 5 to 10 and the cursor below it on row 20: the
+  // menu after it scrolls the whole window, not the command's region.
+  Reply(program, "1");
+  ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
+  EXPECT_EQ(program.Screen().RowText(23).substr(0, 14), "0:Exit to MAIN") << program.Describe();
+  EXPECT_EQ(program.Screen().RowText(13).substr(0, 8), "1:printf") << program.Describe();
+  EXPECT_EQ(program.Screen().RowText(6).substr(0, 26), "Enter external utility : 1")
+      << program.Describe();
+  EXPECT_EQ(program.Screen().ScrollRegion(), (std::pair{1, 24}));
+  // Insert mode, origin mode (which homes the cursor), autowrap on: the menu
+  // writes over the rows from the top, pushing nothing aside.
+  Reply(program, "2");
+  ASSERT_TRUE(program.WaitForRowText(12, "Enter external utility : ")) << program.Describe();
+  EXPECT_EQ(program.Screen().RowText(5).substr(0, 26), "5:ter external utility : 1")
+      << program.Describe();
+  EXPECT_EQ(program.Screen().DecPrivateMode(6), false) << "origin mode";
+  EXPECT_EQ(program.Screen().DecPrivateMode(7), false) << "autowrap";
+  // The region again, now that the program had set its own before: still the
+  // whole window scrolls.
+  Reply(program, "1");
+  ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
+  EXPECT_EQ(program.Screen().RowText(23).substr(0, 14), "0:Exit to MAIN") << program.Describe();
+  EXPECT_EQ(program.Screen().ScrollRegion(), (std::pair{1, 24}));
+  // The end right after the menu.
+  Reply(program, "0");
+  ASSERT_TRUE(WaitForPrompt(program, 24)) << program.Describe();
+  QuitAndExpectCleanEnd(program);
+  EXPECT_EQ(program.Screen().ScrollRegion(), (std::pair{1, 25}));
+  EXPECT_EQ(program.Screen().DecPrivateMode(6), false) << "origin mode";
+  EXPECT_EQ(program.Screen().DecPrivateMode(7), true) << "autowrap";
+  EXPECT_TRUE(program.Screen().CursorVisible());
+}
+
 }  // namespace
 }  // namespace kelvane::testing

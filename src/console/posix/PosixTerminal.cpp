@@ -108,7 +108,6 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       ownsFd(ownsTerminalFd),
       inputFd(terminalFd),
       ownSettings(settings),
-      crashRestore(TerminalEncoder::CrashRestore()),
       encoder({terminalOptions.trueColor, terminalOptions.utf8}, kDefaultSize) {
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) inputFd = IsStandardInput() ? 0 : -1;
   Size();
@@ -129,7 +128,7 @@ void PosixTerminal::EnterRawMode() {
   if (released) return;
   ApplyRawSettings();
   encoder.AutowrapOff();
-  autowrapChanged = true;
+  taken = true;
 }
 
 void PosixTerminal::ApplyRawSettings() {
@@ -148,12 +147,23 @@ void PosixTerminal::ApplyRawSettings() {
 
 void PosixTerminal::RestoreSettingsFromSignalHandler() const {
   if (released.load()) return;
-  [[maybe_unused]] const ssize_t written = write(fd, crashRestore.data(), crashRestore.size());
+  const std::string_view shape = TerminalEncoder::CursorStyle(foundCursorStyle.load());
+  for (const std::string_view part :
+       {TerminalEncoder::kCrashRestore, shape, TerminalEncoder::kCursorShow}) {
+    [[maybe_unused]] const ssize_t written = write(fd, part.data(), part.size());
+  }
   if (keyFlagsPushed.load()) {
     [[maybe_unused]] const ssize_t popped = write(fd, kitty::kPop.data(), kitty::kPop.size());
   }
   if (inputSignalOn.load()) TerminalInputSignal(inputFd, false);
   tcsetattr(fd, TCSANOW, &ownSettings);
+}
+
+std::string PosixTerminal::CrashRestoreBytes() const {
+  std::string bytes(TerminalEncoder::kCrashRestore);
+  bytes += TerminalEncoder::CursorStyle(foundCursorStyle.load());
+  bytes += TerminalEncoder::kCursorShow;
+  return bytes;
 }
 
 void PosixTerminal::SetInputSignal(bool on) {
@@ -273,6 +283,7 @@ std::optional<ScreenPosition> PosixTerminal::TakeBack() {
   EnterRawMode();
   PushKeyFlags();
   const std::optional<ScreenPosition> position = AskCursor();
+  encoder.TakeModes();
   encoder.HideCursor();
   displayShape = CursorShape::kHidden;
   return position;
@@ -284,6 +295,8 @@ std::optional<ScreenPosition> PosixTerminal::QueryCursor() {
   // The answer can only be read with echo and line editing off.
   if (!wasRaw) ApplyRawSettings();
   const std::optional<ScreenPosition> position = AskCursor();
+  // The modes are set once the answer is in: setting them homes the cursor.
+  if (wasRaw) encoder.TakeModes();
   if (!wasRaw) {
     ApplySettings(ownSettings);
     raw = false;
@@ -415,16 +428,10 @@ std::uint8_t PosixTerminal::EraseCharacter() const {
 
 void PosixTerminal::GiveBackLooks() {
   AwaitOverdueAnswer();
+  if (!taken) return;
   encoder.EmitPendingClear();
-  encoder.ResetRegion();
-  if (autowrapChanged) encoder.AutowrapOn();
-  if (encoder.AttributeChanged()) encoder.ResetAttribute();
   // Between HandOver and TakeBack the cursor is where the command left it.
-  if (displayCursor && raw) encoder.MoveCursor(*displayCursor);
-  if (encoder.CursorChanged() || displayShape) {
-    encoder.DefaultCursorShape();
-    encoder.Append(TerminalEncoder::kCursorShow);
-  }
+  encoder.GiveBack(raw ? displayCursor : std::nullopt, foundCursorStyle);
   PopKeyFlags();
   WriteOut();
 }
@@ -452,9 +459,8 @@ bool PosixTerminal::ActOnJobControl() {
   // Whatever ran meanwhile may have changed anything on the terminal: it is
   // set to a known state, and the screen is drawn anew over it.
   ApplyRawSettings();
-  encoder.ForceRegionReset();
   encoder.AutowrapOff();
-  autowrapChanged = true;
+  encoder.TakeModes();
   encoder.Forget();
   if (flagsWerePushed) PushKeyFlags();
   SetInputSignal(signalWasOn);

@@ -70,8 +70,9 @@ class PosixTerminal final : public Terminal, public InputBytes {
   void EnterRawMode();
 
   // The control sequences that give the terminal back its scrolling region,
-  // autowrap, colours and cursor, prepared in advance for the crash handler.
-  const std::string& CrashRestoreBytes() const { return crashRestore; }
+  // autowrap, colours and cursor (in the shape found), as the crash handler
+  // writes them.
+  std::string CrashRestoreBytes() const;
   // For a handler of a fatal signal: writes CrashRestoreBytes (and pops the
   // key protocol's flags when they are pushed), switches the input signal off
   // and puts back the terminal's own settings, with async-signal-safe calls
@@ -143,7 +144,6 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // reading, else standard input when that is the same terminal, else -1.
   int inputFd;
   const termios ownSettings;
-  const std::string crashRestore;
   bool raw = false;
   std::atomic<bool> released{false};
   // A write or read failed for good: nothing more is written.
@@ -153,7 +153,11 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // What the program last asked for with SetCursor.
   std::optional<ScreenPosition> displayCursor;
   std::optional<CursorShape> displayShape;
-  bool autowrapChanged = false;
+  // Raw mode was entered: there is something to give back.
+  bool taken = false;
+  // The cursor's shape as found (a DECSCUSR number), given back at the end;
+  // 0, the terminal's default, where the terminal does not say.
+  std::atomic<int> foundCursorStyle{0};
   // The terminal was taken again after a stop: the screen is to be drawn anew.
   bool redrawOwed = false;
 

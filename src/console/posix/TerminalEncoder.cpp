@@ -29,6 +29,23 @@ constexpr std::array<std::array<int, 3>, 16> kRgb = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+constexpr std::string_view kRegionReset = "\x1b[r";
+constexpr std::string_view kOriginOff = "\x1b[?6l";
+constexpr std::string_view kInsertOff = "\x1b[4l";
+constexpr std::string_view kCursorHide = "\x1b[?25l";
+constexpr std::string_view kCursorShow = TerminalEncoder::kCursorShow;
+constexpr std::string_view kCursorSave =
+    "\x1b"
+    "7";
+constexpr std::string_view kCursorRestore =
+    "\x1b"
+    "8";
+constexpr std::string_view kShapeNormal = "\x1b[3 q";  // blinking underline
+constexpr std::string_view kShapeInsert = "\x1b[1 q";  // blinking block
+constexpr std::string_view kAttributeReset = "\x1b[0m";
+
 void AppendNumber(std::string& text, int number) { text += std::to_string(number); }
 
 void AppendRgb(std::string& text, int color) {
@@ -73,21 +90,45 @@ void AppendBackground(std::string& text, int color, bool trueColor) {
 TerminalEncoder::TerminalEncoder(Options encoderOptions, ScreenSize size)
     : options(encoderOptions), screenSize(size) {}
 
-std::string TerminalEncoder::CrashRestore() {
-  // The scrolling region reset homes the cursor; saving and restoring it
-  // around the reset keeps the cursor where the program left it.
-  std::string bytes =
-      "\x1b"
-      "7";
-  bytes += kRegionReset;
-  bytes +=
-      "\x1b"
-      "8";
-  bytes += kAutowrapOn;
-  bytes += kAttributeReset;
-  bytes += kShapeDefault;
-  bytes += kCursorShow;
-  return bytes;
+std::string_view TerminalEncoder::CursorStyle(int style) {
+  static constexpr std::array<std::string_view, 7> kStyles = {
+      "\x1b[0 q", "\x1b[1 q", "\x1b[2 q", "\x1b[3 q", "\x1b[4 q", "\x1b[5 q", "\x1b[6 q"};
+  return kStyles[static_cast<std::size_t>(std::clamp(style, 0, 6))];
+}
+
+void TerminalEncoder::AutowrapOff() { out += kAutowrapOff; }
+
+void TerminalEncoder::AutowrapOn() { out += kAutowrapOn; }
+
+void TerminalEncoder::TakeModes() {
+  out += kInsertOff;
+  out += kOriginOff;
+  out += kRegionReset;
+  region.reset();
+  // Both origin mode and the region reset home the cursor.
+  realCursor = ScreenPosition{1, 1};
+}
+
+void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle) {
+  if (cursorAt) {
+    out += kRegionReset;
+    out += kOriginOff;
+    realCursor = ScreenPosition{1, 1};
+  } else {
+    out += kCursorSave;
+    out += kRegionReset;
+    out += kCursorRestore;
+  }
+  region.reset();
+  out += kInsertOff;
+  out += kAutowrapOn;
+  out += kAttributeReset;
+  realAttribute.reset();
+  if (cursorAt) MoveCursor(*cursorAt);
+  out += CursorStyle(cursorStyle);
+  out += kCursorShow;
+  cursorVisible = true;
+  cursorLook.reset();
 }
 
 void TerminalEncoder::Forget() {
@@ -214,7 +255,6 @@ void TerminalEncoder::SetAttribute(std::uint8_t attribute) {
     if (((before & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
   }
   realAttribute = attribute;
-  attributeChanged = true;
   if (parameters.empty()) return;
   out += "\x1b[";
   out += parameters;
@@ -234,10 +274,7 @@ void TerminalEncoder::SetRegion(int top, int bottom) {
 }
 
 void TerminalEncoder::ResetRegion() {
-  if (region) ForceRegionReset();
-}
-
-void TerminalEncoder::ForceRegionReset() {
+  if (!region) return;
   out += kRegionReset;
   region.reset();
   realCursor = ScreenPosition{1, 1};
@@ -301,12 +338,10 @@ void TerminalEncoder::ShowCursorShape(CursorShape shape) {
   if (cursorLook != shape) {
     out += shape == CursorShape::kInsert ? kShapeInsert : kShapeNormal;
     cursorLook = shape;
-    cursorChanged = true;
   }
   if (cursorVisible != true) {
     out += kCursorShow;
     cursorVisible = true;
-    cursorChanged = true;
   }
 }
 
@@ -314,7 +349,6 @@ void TerminalEncoder::HideCursor() {
   if (cursorVisible == false) return;
   out += kCursorHide;
   cursorVisible = false;
-  cursorChanged = true;
 }
 
 void TerminalEncoder::PlaceCursor(std::optional<ScreenPosition> at, CursorShape shape) {

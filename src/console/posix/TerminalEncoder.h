@@ -56,15 +56,22 @@ class TerminalEncoder {
   void PlaceCursor(std::optional<ScreenPosition> at, CursorShape shape);
 
   // Terminal modes.
-  void AutowrapOff() { out += kAutowrapOff; }
-  void AutowrapOn() { out += kAutowrapOn; }
+  void AutowrapOff();
+  void AutowrapOn();
   void ResetRegion();
-  // The region reset whatever the encoder believes, for a terminal that
-  // something else had meanwhile.
-  void ForceRegionReset();
   void HideCursor();
-  void ResetAttribute() { out += kAttributeReset; }
-  void DefaultCursorShape() { out += kShapeDefault; }
+  // After anything else had the terminal (the shell before the start, a
+  // command, a stop): insert and origin mode off and the full screen as the
+  // scrolling region, whatever was left, so that cursor addressing and
+  // drawing mean what the program means. The cursor goes home.
+  void TakeModes();
+  // At the end: the terminal as a shell expects it, whatever the program or a
+  // command left: the full screen as scrolling region, origin and insert mode
+  // off, autowrap on, colours reset, and the cursor shown in a shape (a
+  // DECSCUSR number, 0 the terminal's default), at `cursorAt`, or where it
+  // stands when that is nullopt (origin mode is then left alone, since
+  // switching it homes the cursor).
+  void GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle);
   // Sends an erasure still held back by ClearRows.
   void EmitPendingClear();
   void Append(std::string_view bytes) { out += bytes; }
@@ -76,27 +83,20 @@ class TerminalEncoder {
   // longer known.
   void NoteCursor(std::optional<ScreenPosition> at);
   std::optional<ScreenPosition> KnownCursor() const { return realCursor; }
-  // Whether colours or the cursor's look have been sent since the start.
-  bool AttributeChanged() const { return attributeChanged; }
-  bool CursorChanged() const { return cursorChanged; }
 
   const std::string& Bytes() const { return out; }
   std::string Take() { return std::exchange(out, {}); }
 
-  // The restore that a crash handler writes: the scrolling region reset with
-  // the cursor kept where it stands, autowrap on, colours reset, the default
-  // cursor shape, the cursor shown.
-  static std::string CrashRestore();
-
-  static constexpr std::string_view kAutowrapOff = "\x1b[?7l";
-  static constexpr std::string_view kAutowrapOn = "\x1b[?7h";
-  static constexpr std::string_view kRegionReset = "\x1b[r";
-  static constexpr std::string_view kCursorHide = "\x1b[?25l";
+  // What a crash handler writes, in two parts around the cursor's shape: the
+  // scrolling region reset with the cursor kept where it stands, autowrap on,
+  // colours reset; then the cursor shown.
+  static constexpr std::string_view kCrashRestore =
+      "\x1b"
+      "7\x1b[r\x1b"
+      "8\x1b[?7h\x1b[0m";
   static constexpr std::string_view kCursorShow = "\x1b[?25h";
-  static constexpr std::string_view kShapeDefault = "\x1b[0 q";
-  static constexpr std::string_view kShapeNormal = "\x1b[3 q";  // blinking underline
-  static constexpr std::string_view kShapeInsert = "\x1b[1 q";  // blinking block
-  static constexpr std::string_view kAttributeReset = "\x1b[0m";
+  // DECSCUSR: the cursor's shape by number, 0 to 6.
+  static std::string_view CursorStyle(int style);
 
  private:
   struct PendingClear {
@@ -123,8 +123,6 @@ class TerminalEncoder {
   std::optional<bool> cursorVisible;
   std::optional<CursorShape> cursorLook;
   std::optional<PendingClear> pendingClear;
-  bool attributeChanged = false;
-  bool cursorChanged = false;
 };
 
 }  // namespace kelvane

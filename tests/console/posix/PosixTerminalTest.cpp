@@ -378,8 +378,10 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
   termios takenBack{};
   tcgetattr(pty->slave, &takenBack);
   EXPECT_EQ(takenBack.c_lflag & ICANON, 0u);
-  // Cursor hidden, then colours sent afresh and the region set again.
-  EXPECT_EQ(Draw({7, 3}, "x", 0x1E), "\x1b[?25l\x1b[0;93;44mx");
+  // Whatever the command left: insert and origin mode off and the full screen
+  // as the region (which homes the cursor), the cursor hidden, then colours
+  // sent afresh and the region set again.
+  EXPECT_EQ(Draw({7, 3}, "x", 0x1E), "\x1b[4l\x1b[?6l\x1b[r\x1b[?25l\x1b[7;3H\x1b[0;93;44mx");
   terminal->ScrollUp(1, 24, 0x1E);
   terminal->Flush();
   EXPECT_EQ(Output(), "\x1b[1;24r\x1b[24H\n");
@@ -394,7 +396,7 @@ TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {
   termios after{};
   ASSERT_EQ(tcgetattr(pty->slave, &after), 0);
   EXPECT_TRUE(SameSettings(after, ownSettings));
-  EXPECT_EQ(Output(), "\x1b[r\x1b[?7h\x1b[0m\x1b[5;4H\x1b[0 q\x1b[?25h");
+  EXPECT_EQ(Output(), "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[0m\x1b[5;4H\x1b[0 q\x1b[?25h");
   terminal->Release();
   terminal->Flush();
   EXPECT_EQ(Output(), "");
@@ -451,11 +453,11 @@ TEST_F(PtyTerminal, PushesTheKittyKeyFlagsWhileItOwnsATerminalThatHasTheProtocol
   EXPECT_EQ(terminal->Next(0).byte, 'a') << "a key typed meanwhile stays";
   EXPECT_EQ(terminal->Next(0).status, InputBytes::Status::kTimedOut) << "the answer is no key";
   terminal->Flush();
-  EXPECT_EQ(Output(), "\x1b[>1u");
+  EXPECT_EQ(Output(), "\x1b[>1u\x1b[4l\x1b[?6l\x1b[r");
 
   terminal->SetCursor({3, 4}, CursorShape::kNormal);
   terminal->HandOver();
-  EXPECT_EQ(Output(), "\x1b[?7h\x1b[3 q\x1b[?25h\x1b[<u") << "popped for the command";
+  EXPECT_EQ(Output(), "\x1b[?7h\x1b[3;4H\x1b[3 q\x1b[?25h\x1b[<u") << "popped for the command";
   asked = AnswerQuery("\x1b[5;1R\x1b[?62c");
   terminal->TakeBack();
   EXPECT_EQ(asked.get(), "\x1b[?7l\x1b[>1u\x1b[6n\x1b[c") << "pushed again with the query";
@@ -526,7 +528,7 @@ TEST_F(PtyTerminal, AsksATerminalThatCannotTellTheCursorOnlyOnce) {
     EXPECT_EQ(terminal->TakeBack(), (ScreenPosition{4, 2}));
     EXPECT_LT(std::chrono::steady_clock::now() - again, 500ms) << "asked again";
     terminal->Flush();
-    EXPECT_EQ(Output(), "\x1b[?7l\x1b[?25l") << "no query written";
+    EXPECT_EQ(Output(), "\x1b[?7l\x1b[4l\x1b[?6l\x1b[r\x1b[?25l") << "no query written";
   }
 }
 

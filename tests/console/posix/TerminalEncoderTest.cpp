@@ -170,6 +170,29 @@ TEST(TerminalEncoder, ShowsHidesAndShapesTheCursor) {
   RunCases(cases);
 }
 
+TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtTheEnd) {
+  const Step scroll = [](TerminalEncoder& e) { e.ScrollUp(1, 24, 0x07); };
+  const Step take = [](TerminalEncoder& e) { e.TakeModes(); };
+  const Case cases[] = {
+      {"take: insert and origin off, the full region, the cursor home", kSixteenColors,
+       Steps({scroll, Glyph({10, 4})}), Steps({take, Glyph({1, 2})}),
+       "\x1b[4l\x1b[?6l\x1b[r\x1b[Cx"},
+      {"the region set again at the next scroll", kSixteenColors, Steps({scroll, take}), scroll,
+       "\x1b[1;24r\x1b[24H\n"},
+      {"give back at the display cursor", kSixteenColors, Steps({scroll, Glyph({5, 1})}),
+       [](TerminalEncoder& e) {
+         e.GiveBack(ScreenPosition{5, 4}, 0);
+       },
+       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[0m\x1b[5;4H\x1b[0 q\x1b[?25h"},
+      {"give back where a command left the cursor, in the shape found", kSixteenColors, kNothing,
+       [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 6); },
+       "\x1b"
+       "7\x1b[r\x1b"
+       "8\x1b[4l\x1b[?7h\x1b[0m\x1b[6 q\x1b[?25h"},
+  };
+  RunCases(cases);
+}
+
 TEST(TerminalEncoder, WritesCodePage437AsUtf8OrAsciiStandIns) {
   const Case cases[] = {
       {"box corner in UTF-8", kSixteenColors, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0xC9),
