@@ -14,6 +14,7 @@
 #include "console/posix/CommandLog.h"
 #include "console/posix/PosixTerminal.h"
 #include "console/posix/ProgramSearch.h"
+#include "console/posix/StandardDescriptors.h"
 #include "console/posix/WriteFully.h"
 #include "console/screen/Cp437.h"
 #include "control/BoardCheck.h"
@@ -88,6 +89,8 @@ int RunCheck() {
 }  // namespace
 
 int KelvaneMain(std::span<const std::string_view> arguments) {
+  // Before the log, the board files or the terminal take a descriptor.
+  OpenClosedStandardDescriptors();
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (!parsed.error.empty()) {
     SayOnStandardError(parsed.error);

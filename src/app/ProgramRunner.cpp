@@ -56,15 +56,17 @@ class JobControlScope {
 //   memory" 0x9802): a command is a process of its own with memory of its own,
 //   and the program's memory grows as it needs, so there is nothing to give back
 //   or to check.
+// - Standard input, output and error that are closed have been opened on
+//   /dev/null by KelvaneMain, before anything else was opened.
 // - The low-level handlers and the fault handlers: the crash handler takes
 //   every fatal signal (division by zero among them) and ends with the
 //   low-level fault report. The program's arithmetic is single precision, whose
 //   overflow the number services report themselves as error 6, and device
 //   errors come back from each call as errno, which the file layer turns into
 //   its error numbers: there is no trap left to install a handler for.
-//   SIGTERM and SIGHUP end the program through the close-down, SIGINT is the
-//   break key, SIGWINCH a resize, SIGTSTP and SIGCONT job control
-//   (InstallSignalHandlers).
+//   SIGTERM, SIGHUP and every other signal whose default ends the process
+//   end the program through the close-down, SIGINT is the break key,
+//   SIGWINCH a resize, SIGTSTP and SIGCONT job control (InstallSignalHandlers).
 // - StartScreen: the terminal (standard output when it is one, else the
 //   controlling terminal, else none and the screen draws nothing) in raw mode.
 // - Whether standard input and output are the console: each must be that

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "common/SignalNotes.h"
 #include "datafiles/FileErrors.h"
 
 namespace kelvane {
@@ -18,6 +19,10 @@ FileChannel::~FileChannel() {
 int ReadBlock(FileChannel& channel) {
   ssize_t count;
   do {
+    // Looked at before every block, so that no loop of the field reader can
+    // outlast a termination, even on a file without end (/dev/zero), and
+    // after every read that one interrupted (a FIFO that sends nothing).
+    ThrowIfTerminationPending();
     count = read(channel.handle, channel.buffer.data(), channel.buffer.size());
   } while (count < 0 && errno == EINTR);
   if (count < 0) return errno;
@@ -40,7 +45,10 @@ void WriteOut(FileChannel& channel) {
     const ssize_t count =
         write(channel.handle, channel.buffer.data() + written, channel.used - written);
     if (count < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        ThrowIfTerminationPending();
+        continue;
+      }
       RaiseFileError(errno, FileOperation::kWrite);
     }
     // A write that takes nothing leaves no room to go on.

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "common/KelvaneError.h"
+#include "common/SignalNotes.h"
 #include "datafiles/DirectoryLookup.h"
 #include "datafiles/FieldReader.h"
 #include "datafiles/FileChannel.h"
@@ -46,12 +47,14 @@ bool ValidChannelNumber(int channelNumber) {
   return channelNumber >= kFirstChannel && channelNumber <= kLastChannel;
 }
 
+// An open that blocks (a FIFO without a writer) is interrupted by a
+// termination and gives way to it.
 int OpenRetrying(const char* path, int flags) {
-  int handle;
-  do {
-    handle = open(path, flags);
-  } while (handle < 0 && errno == EINTR);
-  return handle;
+  for (;;) {
+    const int handle = open(path, flags);
+    if (handle >= 0 || errno != EINTR) return handle;
+    ThrowIfTerminationPending();
+  }
 }
 
 void RaiseForLocation(const LocatedFile& located) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "common/KelvaneError.h"
+#include "common/SignalNotes.h"
 #include "console/posix/WriteFully.h"
 
 namespace kelvane {
@@ -33,6 +34,8 @@ void FdOutputStream::Flush() {
   if (broken) return;
   if (const int error = WriteBuffer(); error != 0) {
     broken = true;
+    // A write that gave way to a termination is no failure of the output.
+    if (error == EINTR) ThrowIfTerminationPending();
     RaiseError(ErrorForWriteFailure(error));
   }
 }

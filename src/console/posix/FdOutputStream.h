@@ -12,7 +12,10 @@ namespace kelvane {
 // carried on, a non-blocking descriptor is waited for. The first failed write
 // raises error 61 (no space left) or 57 (any other failure: a vanished reader,
 // an I/O error); from then on the stream is broken and drops every byte, so the
-// error stop and the close-down that follow can still run to their end.
+// error stop and the close-down that follow can still run to their end. A
+// write that a termination cuts short (a reader that takes nothing) breaks the
+// stream the same way, the rest of the output given up, and throws
+// TerminationRequested instead.
 class FdOutputStream : public OutputStream {
  public:
   explicit FdOutputStream(int fd);

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "common/SignalNotes.h"
 #include "console/posix/ChildProcess.h"
 #include "console/posix/WriteFully.h"
 
@@ -55,6 +56,10 @@ void LpPrinter::Print(std::string_view bytes) {
       Fail(errors::kDeviceTimeout);
     case EPIPE:
       Fail(errors::kDeviceFault);
+    case EINTR:
+      // A termination while lp took nothing: the job ends with the program.
+      ThrowIfTerminationPending();
+      Fail(errors::kDeviceIoError);
     default:
       Fail(errors::kDeviceIoError);
   }
@@ -79,6 +84,9 @@ LpPrinter::JobEnd LpPrinter::CloseAndReap() {
   close(pipeFd);
   pipeFd = -1;
   const pid_t lp = std::exchange(child, -1);
+  // A program that is being ended does not wait: lp has the end of its input
+  // and finishes the job on its own.
+  if (PendingTerminationSignal() != 0) return JobEnd::kDone;
   const std::optional<int> status = WaitForChild(lp, std::chrono::steady_clock::now() + timeout);
   if (!status) {
     kill(lp, SIGKILL);

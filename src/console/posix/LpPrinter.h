@@ -30,7 +30,9 @@ namespace kelvane {
 //   any other failure to write the pipe: 57 "Device I/O error".
 // 27 "Out of paper" is never raised: the spooler queues the job and cannot
 // tell. Broken pipes show up as failed writes because the program ignores
-// SIGPIPE.
+// SIGPIPE. A termination ends a wait for lp at once: a write gives way to it
+// (TerminationRequested), and the job's end closes the pipe without waiting,
+// leaving lp to finish the job.
 class LpPrinter final : public Printer {
  public:
   static constexpr std::chrono::milliseconds kTimeout{30000};

@@ -249,14 +249,31 @@ void PosixTerminal::Flush() {
 }
 
 void PosixTerminal::WriteOut() {
-  // A failure (EIO, EPIPE, ENXIO and the like) means the terminal went away.
   const std::string bytes = encoder.Take();
-  if (!gone && WriteFully(fd, bytes) != 0) NoteTerminalGone();
+  if (gone) return;
+  // EINTR: a termination came while the terminal took nothing. Any other
+  // failure (EIO, EPIPE, ENXIO and the like) means the terminal went away.
+  const int error = WriteFully(fd, bytes);
+  if (error == EINTR) {
+    AbandonOutput();
+  } else if (error != 0) {
+    NoteTerminalGone();
+  }
+}
+
+void PosixTerminal::AbandonOutput() {
+  tcflush(fd, TCOFLUSH);
+  // CAN ends a control sequence that the terminal had only begun to take.
+  std::string restore = "\x18" + crashRestore;
+  if (keyFlagsPushed) restore += kitty::kPop;
+  keyFlagsPushed = false;
+  WriteFully(fd, restore);
+  gone = true;
 }
 
 void PosixTerminal::NoteTerminalGone() {
   gone = true;
-  NoteTermination(SIGHUP);
+  NoteHostTermination(SIGHUP);
 }
 
 void PosixTerminal::HandOver() {
@@ -393,7 +410,7 @@ InputBytes::Result PosixTerminal::Next(int timeoutMs) {
     return {Status::kByte, byte};
   }
   if (gone || released || inputFd < 0) {
-    NoteTermination(SIGHUP);
+    NoteHostTermination(SIGHUP);
     ThrowIfTerminationPending();
   }
   const Deadline deadline = Deadline::After(timeoutMs);

@@ -24,7 +24,8 @@ namespace kelvane {
 // the last column never moves the cursor on its own.
 //
 // A failed write (the terminal went away) is taken as a hang-up: the program
-// is told through NoteTermination(SIGHUP) and nothing more is written.
+// is told through NoteHostTermination(SIGHUP) and nothing more is written. A write
+// that a termination cuts short gives the rest of the output up (AbandonOutput).
 class PosixTerminal final : public Terminal, public InputBytes {
  public:
   struct Options {
@@ -119,6 +120,11 @@ class PosixTerminal final : public Terminal, public InputBytes {
   void ApplySettings(const termios& settings);
   void ApplyRawSettings();
   void WriteOut();
+  // After a termination cut a write short (a terminal that takes nothing, as
+  // a stuck connection or a paused terminal): the output it has not taken is
+  // dropped from the terminal's queue, the prepared restore goes in its place,
+  // and nothing more is written; the settings are still given back.
+  void AbandonOutput();
   void NoteTerminalGone();
   // Reads what has arrived into `got`, waiting at most timeoutMs; false when
   // the wait ended for a signal or the terminal went away.

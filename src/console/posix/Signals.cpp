@@ -2,14 +2,50 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <vector>
 
 namespace kelvane {
 namespace {
 
 int wakePipe[2] = {-1, -1};
+
+// Signals whose default ends the process and that have no other meaning here
+// (the crash signals have the crash handler, SIGINT is the break, SIGPIPE and
+// SIGXFSZ are ignored). Each ends the program as SIGTERM does.
+constexpr int kEndingSignals[] = {
+    SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Once a termination is noted the process is kicked every kKickIntervalNs by
+// SIGALRM from this timer, whose handler has no SA_RESTART: a call that blocks
+// (a FIFO's open, a read, a write to a terminal that reads nothing) fails with
+// EINTR, and the loop around it looks at the note. The signal that noted the
+// termination interrupts such a call at once; the kicks catch the call that
+// began just after the loop's last look, so none outlasts a termination by
+// more than the interval.
+constexpr long kKickIntervalNs = 50'000'000;
+timer_t kickTimer{};
+std::atomic<bool> kickTimerReady{false};
+// SIGALRM is taken for the kicks also when the program was started with it
+// ignored; an alarm from outside is then ignored still.
+bool alarmIgnoredAtStart = false;
 
 void WakeUp() {
   const int savedErrno = errno;
@@ -19,9 +55,22 @@ void WakeUp() {
   errno = savedErrno;
 }
 
-void OnTermination(int signalNumber) {
-  NoteTermination(signalNumber);
-  WakeUp();
+void StartKicks() {
+  if (!kickTimerReady.load()) return;
+  itimerspec every{};
+  every.it_interval.tv_nsec = kKickIntervalNs;
+  every.it_value.tv_nsec = kKickIntervalNs;
+  // timer_settime is async-signal-safe.
+  timer_settime(kickTimer, 0, &every, nullptr);
+}
+
+void OnEndingSignal(int signalNumber, siginfo_t* info, void*) {
+  // A kick only interrupts what blocks; it has nothing to note.
+  if (info != nullptr && info->si_code == SI_TIMER) return;
+  if (signalNumber == SIGALRM && alarmIgnoredAtStart) return;
+  const int savedErrno = errno;
+  NoteHostTermination(signalNumber);
+  errno = savedErrno;
 }
 
 void OnBreak(int) {
@@ -57,6 +106,43 @@ void Handle(int signalNumber, void (*handler)(int)) {
   sigaction(signalNumber, &action, nullptr);
 }
 
+// Without SA_RESTART, so that the signal ends a call that blocks.
+void HandleEnding(int signalNumber) {
+  struct sigaction action {};
+  action.sa_sigaction = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+bool IgnoredNow(int signalNumber) {
+  struct sigaction current {};
+  return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// The signals that end the program through the close-down. SIGTERM and SIGHUP
+// are always taken; any other one that the program was started with ignored
+// stays ignored, as whoever started it meant (a shell ignores SIGQUIT for a
+// job started with &), except SIGALRM, which the kicks need.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGHUP};
+  for (const int signalNumber : kEndingSignals) {
+    if (signalNumber == SIGALRM || !IgnoredNow(signalNumber)) signals.push_back(signalNumber);
+  }
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    if (!IgnoredNow(signalNumber)) signals.push_back(signalNumber);
+  }
+  return signals;
+}
+
+void CreateKickTimer() {
+  if (kickTimerReady.load()) return;
+  sigevent kick{};
+  kick.sigev_notify = SIGEV_SIGNAL;
+  kick.sigev_signo = SIGALRM;
+  if (timer_create(CLOCK_MONOTONIC, &kick, &kickTimer) == 0) kickTimerReady.store(true);
+}
+
 void OpenWakePipe() {
   if (wakePipe[0] >= 0) return;
   if (pipe(wakePipe) != 0) return;
@@ -70,8 +156,9 @@ void OpenWakePipe() {
 
 void InstallSignalHandlers() {
   OpenWakePipe();
-  Handle(SIGTERM, OnTermination);
-  Handle(SIGHUP, OnTermination);
+  alarmIgnoredAtStart = IgnoredNow(SIGALRM);
+  CreateKickTimer();
+  for (const int signalNumber : EndingSignals()) HandleEnding(signalNumber);
   Handle(SIGINT, OnBreak);
   Handle(SIGWINCH, OnResize);
   Handle(SIGIO, OnInput);
@@ -80,6 +167,12 @@ void InstallSignalHandlers() {
   SetPlainStop(StopForJobControl);
   Handle(SIGPIPE, SIG_IGN);
   Handle(SIGXFSZ, SIG_IGN);
+}
+
+void NoteHostTermination(int signalNumber) {
+  NoteTermination(signalNumber);
+  WakeUp();
+  StartKicks();
 }
 
 int SignalWakeFd() {

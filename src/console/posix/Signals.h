@@ -9,7 +9,17 @@ namespace kelvane {
 // The asynchronous signals the program acts on. Their handlers only set the
 // notes of common/SignalNotes.h and write a byte to a self-pipe; the program's
 // own flow does the work.
-//   SIGTERM, SIGHUP: end through the close-down (TerminationRequested).
+//   SIGTERM, SIGHUP, and every other signal whose default ends the process
+//   and that has no meaning of its own here (SIGQUIT outside a command,
+//   SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPWR, SIGSYS,
+//   SIGTRAP, SIGSTKFLT, the real-time signals): end through the close-down
+//   (TerminationRequested), which gives the terminal back, with 128 + the
+//   signal. Their handlers do not restart the call they interrupt, and from
+//   the first one on the process is kicked every 50 ms, so no call that
+//   blocks (a FIFO's open, a read, a write to a terminal that reads nothing)
+//   outlasts a termination; every loop around such a call looks at the note
+//   when it fails with EINTR. One that was ignored when the program started
+//   stays ignored, except SIGTERM and SIGHUP.
 //   SIGINT: the break key, acted on at the next reply.
 //   SIGWINCH: the terminal's size changed.
 //   SIGIO: input arrived at the terminal while the keyboard watcher is in
@@ -25,6 +35,10 @@ namespace kelvane {
 // SIGXFSZ, so a write beyond the file-size limit fails with EFBIG (disk full)
 // instead of killing the program.
 void InstallSignalHandlers();
+
+// Notes a termination as its signal's handler does: the note, the wake-up
+// byte and the kicks. Async-signal-safe.
+void NoteHostTermination(int signalNumber);
 
 // Readable whenever a signal arrived since the last DrainSignalWakeFd; waits
 // poll it beside their own descriptor so a signal ends the wait at once.
