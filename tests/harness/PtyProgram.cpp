@@ -375,7 +375,9 @@ bool PtyProgram::Pump(int timeoutMs) {
   nfds_t count = 0;
   const bool terminalOpen = master >= 0 && !terminalEnded;
   if (terminalOpen) {
-    fds[count++] = {master, static_cast<short>(POLLIN | (toTerminal.empty() ? 0 : POLLOUT)), 0};
+    const short events =
+        static_cast<short>((reading ? POLLIN : 0) | (toTerminal.empty() ? 0 : POLLOUT));
+    fds[count++] = {master, events, 0};
   }
   if (outputPipe >= 0) fds[count++] = {outputPipe, POLLIN, 0};
   if (errorPipe >= 0) fds[count++] = {errorPipe, POLLIN, 0};
@@ -386,7 +388,7 @@ bool PtyProgram::Pump(int timeoutMs) {
   bool arrived = false;
   if (terminalOpen) {
     const std::size_t before = output.size();
-    TakeTerminalOutput();
+    if (reading) TakeTerminalOutput();
     arrived = output.size() != before;
     if (!terminalEnded) SendToTerminal();
   }

@@ -121,6 +121,10 @@ class PtyProgram {
   // and end of file. The screen keeps what it showed.
   void CloseTerminal();
   void SetAnswerQueries(bool answer) { answerQueries = answer; }
+  // A terminal that stops reading (a stuck connection, a paused terminal):
+  // while off, nothing the program writes is taken, and once the pty's buffer
+  // is full its writes block. Typing still goes in; Type and every Wait* go on.
+  void SetReading(bool read) { reading = read; }
 
   bool WaitFor(const std::function<bool()>& condition, Milliseconds timeout = kDefaultTimeout);
   // Text anywhere on the screen, or on one row.
@@ -169,6 +173,7 @@ class PtyProgram {
   int inputPipe = -1;
   bool terminalEnded = false;
   bool answerQueries = true;
+  bool reading = true;
   std::string toTerminal;
   std::string inputBytes;
   std::size_t inputWritten = 0;

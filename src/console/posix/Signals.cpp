@@ -135,8 +135,10 @@ std::vector<int> EndingSignals() {
   return signals;
 }
 
+// Once: a later install would find the program's own handler in SIGALRM.
 void CreateKickTimer() {
   if (kickTimerReady.load()) return;
+  alarmIgnoredAtStart = IgnoredNow(SIGALRM);
   sigevent kick{};
   kick.sigev_notify = SIGEV_SIGNAL;
   kick.sigev_signo = SIGALRM;
@@ -156,7 +158,6 @@ void OpenWakePipe() {
 
 void InstallSignalHandlers() {
   OpenWakePipe();
-  alarmIgnoredAtStart = IgnoredNow(SIGALRM);
   CreateKickTimer();
   for (const int signalNumber : EndingSignals()) HandleEnding(signalNumber);
   Handle(SIGINT, OnBreak);
