@@ -19,11 +19,13 @@ using namespace std::chrono_literals;
 
 // The program with descriptor fd closed, through the shell's exec.
 RedirectedRun RunWithClosed(int fd, std::string_view input, const BoardFixture& board,
-                            const std::vector<std::string>& extraEnvironment = {}) {
-  const std::string closing = "exec " + std::to_string(fd) + ">&- \"$0\"";
+                            const std::vector<std::string>& extraEnvironment = {},
+                            const std::vector<std::string>& arguments = {}) {
+  std::vector<std::string> command = {
+      "/bin/sh", "-c", "exec " + std::to_string(fd) + ">&- \"$0\" \"$@\"", KELVANE_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
   return RunRedirected(
-      {"/bin/sh", "-c", closing, KELVANE_BINARY}, input, board.Path(),
-      board.Environment(extraEnvironment), [](pid_t) {}, 20s);
+      command, input, board.Path(), board.Environment(extraEnvironment), [](pid_t) {}, 20s);
 }
 
 // The output with the prompt's time and date left out.
@@ -52,6 +54,14 @@ TEST(ClosedStandardOutput, TheRunGoesOnAndItsOutputGoesNowhere) {
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(board.ReadFile("UTILS.CNF"), BoardFiles().utils);
+}
+
+TEST(ClosedStandardOutput, TheCommandLogOpenedFirstGetsNoneOfTheOutput) {
+  const BoardFixture board;
+  const std::string log = (board.Path() / "commands.log").string();
+  const RedirectedRun run = RunWithClosed(1, "q\r", board, {}, {"--log", log});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(board.ReadFile("commands.log"), "");
 }
 
 TEST(ClosedStandardError, ACommandFindsItOpenOnDevNull) {
