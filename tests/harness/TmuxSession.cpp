@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -23,6 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr Milliseconds kPollInterval{20};
+const std::string kExitRecorder = KELVANE_HARNESS_DRIVER_DIR "/exit_recorder";
 
 std::string UniqueSocketName() {
   static std::atomic<int> counter{0};
@@ -72,6 +76,19 @@ std::string RunCapturing(const std::vector<std::string>& argv, int& status) {
   return output;
 }
 
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path NewRecordDirectory() {
+  char pattern[] = "/tmp/kelvane-tmux-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    throw std::runtime_error("mkdtemp: " + std::string(strerror(errno)));
+  }
+  return pattern;
+}
+
 std::string Hex(unsigned char byte) {
   char text[4];
   std::snprintf(text, sizeof text, "%02x", byte);
@@ -81,7 +98,11 @@ std::string Hex(unsigned char byte) {
 }  // namespace
 
 TmuxSession::TmuxSession(const PtyOptions& options)
-    : socketName(UniqueSocketName()), columns(options.size.columns), rows(options.size.rows) {
+    : socketName(UniqueSocketName()),
+      recordDirectory(NewRecordDirectory()),
+      record(recordDirectory / "ended"),
+      columns(options.size.columns),
+      rows(options.size.rows) {
   if (options.arguments.empty()) throw std::invalid_argument("no program to start");
   std::vector<std::string> command = {"start-server",
                                       ";",
@@ -116,10 +137,15 @@ TmuxSession::TmuxSession(const PtyOptions& options)
     if (name != "TERM") command.push_back(name + "=" + value);
   }
   command.push_back("TERM=tmux-256color");
+  command.insert(command.end(), {kExitRecorder, record.string()});
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
-  command.insert(command.end(), {";", "display-message", "-p", "#{pane_pid}"});
-  const std::string printed = Tmux(command);
-  pid = std::stoi(printed);
+  Tmux(command);
+  const auto deadline = Clock::now() + kDefaultTimeout;
+  while (!std::filesystem::exists(record.string() + ".pid")) {
+    if (Clock::now() >= deadline) throw std::runtime_error("the program in tmux did not start");
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  pid = std::stoi(ReadWholeFile(record.string() + ".pid"));
   Refresh();
 }
 
@@ -129,6 +155,8 @@ TmuxSession::~TmuxSession() {
   RunCapturing({"tmux", "-L", socketName, "-f", "/dev/null", "kill-server"}, status);
   // A server that is killed leaves its socket behind.
   unlink(("/tmp/tmux-" + std::to_string(getuid()) + "/" + socketName).c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(recordDirectory, ignored);
 }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& arguments) {
@@ -166,22 +194,24 @@ void TmuxSession::Refresh() {
   // command line, so that all of them show the same moment.
   const std::string printed =
       Tmux({"display-message", "-p", "-t", "kelvane",
-            "#{window_width}|#{window_height}|#{cursor_x}|#{cursor_y}|#{cursor_flag}|#{pane_dead}|"
-            "#{pane_dead_status}|#{pane_dead_signal}|",
-            ";", "capture-pane", "-p", "-e", "-N", "-t", "kelvane"});
+            "#{window_width}|#{window_height}|#{cursor_x}|#{cursor_y}|#{cursor_flag}|", ";",
+            "capture-pane", "-p", "-e", "-N", "-t", "kelvane"});
   const std::size_t lineEnd = std::min(printed.find('\n'), printed.size());
   std::vector<std::string> fields;
   std::stringstream state(printed.substr(0, lineEnd));
   for (std::string field; std::getline(state, field, '|');) fields.push_back(field);
-  if (fields.size() < 8) throw std::runtime_error("tmux display-message: " + printed);
+  if (fields.size() < 5) throw std::runtime_error("tmux display-message: " + printed);
   auto number = [](const std::string& text) { return text.empty() ? 0 : std::stoi(text); };
   columns = number(fields[0]);
   rows = number(fields[1]);
   cursor = {number(fields[3]) + 1, number(fields[2]) + 1};
   cursorVisible = fields[4] != "0";
-  if (fields[5] == "1" && !exitStatus) {
-    exitStatus = fields[6].empty() ? ExitStatus::Signal(number(fields[7]))
-                                   : ExitStatus::Code(number(fields[6]));
+  if (!exitStatus && std::filesystem::exists(record)) {
+    std::istringstream ended(ReadWholeFile(record));
+    std::string how;
+    int value = 0;
+    ended >> how >> value;
+    exitStatus = how == "signal" ? ExitStatus::Signal(value) : ExitStatus::Code(value);
   }
   const std::string_view capture =
       lineEnd < printed.size() ? std::string_view(printed).substr(lineEnd + 1) : std::string_view{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,11 @@
 namespace kelvane::testing {
 
 // A program in a pane of its own tmux server (tmux -L <unique name> -f
-// /dev/null, no status line, the pane kept once the program ends for its exit
-// status). Keys go in with send-keys -H, byte for byte; the screen is read
-// with capture-pane -p -e -N, the cursor with display-message; a resize is
-// resize-window. The server ends with the session.
+// /dev/null, no status line, the pane kept once the program ends), started by
+// exit_recorder, which tells its process id and how it ended: tmux may show a
+// pane dead without ever giving its status. Keys go in with send-keys -H, byte for byte; the screen
+// is read with capture-pane -p -e -N, the cursor with display-message; a resize is resize-window.
+// The server ends with the session.
 class TmuxSession final : public TerminalSession {
  public:
   explicit TmuxSession(const PtyOptions& options);
@@ -39,6 +41,8 @@ class TmuxSession final : public TerminalSession {
   std::string Tmux(const std::vector<std::string>& arguments);
 
   std::string socketName;
+  std::filesystem::path recordDirectory;
+  std::filesystem::path record;
   pid_t pid = -1;
   int columns;
   int rows;
