@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "common/Ascii.h"
 #include "datafiles/TrustedLinks.h"
 
 namespace kelvane {

@@ -7,8 +7,11 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
 
+#include "common/Ascii.h"
 #include "common/KelvaneError.h"
 #include "common/SignalNotes.h"
 #include "datafiles/DirectoryLookup.h"
@@ -16,6 +19,7 @@
 #include "datafiles/FileChannel.h"
 #include "datafiles/FileErrors.h"
 #include "datafiles/NameResolution.h"
+#include "datafiles/NumberFields.h"
 #include "datafiles/ReplacementFile.h"
 #include "datafiles/TrustedLinks.h"
 
@@ -28,14 +32,12 @@ constexpr int kLastChannel = 255;
 constexpr int kDefaultRecordLength = -1;
 constexpr int kMaxRecordLength = 32767;
 
-char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The device names of the PC system ("KYBD:", "LPT1:", ...); there are no
 // devices here, so opening one fails.
 bool IsDeviceName(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return false;
   std::string device;
-  for (const char c : name.substr(0, 4)) device += UpperCase(c);
+  for (const char c : name.substr(0, 4)) device += UpperCaseLetter(c);
   for (const std::string_view known :
        {"KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"}) {
     if (device == known) return true;
@@ -90,7 +92,7 @@ FileChannels::~FileChannels() { ReleaseChannels(); }
 void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::string_view name,
                             int recordLength) {
   if (mode.empty()) RaiseError(errors::kBadFileMode);
-  const char letter = UpperCase(mode.front());
+  const char letter = UpperCaseLetter(mode.front());
   if (letter != 'I' && letter != 'O' && letter != 'A' && letter != 'R' && letter != 'B') {
     RaiseError(errors::kBadFileMode);
   }
@@ -248,6 +250,30 @@ void FileChannels::SelectInput(int channelNumber) {
 void FileChannels::ReadTextField(std::string& target) {
   assert(current != nullptr && current->mode == ChannelMode::kInput);
   ReadTextFieldFrom(*current, target);
+}
+
+void FileChannels::ReadNumberField(float& target) {
+  assert(current != nullptr && current->mode == ChannelMode::kInput);
+  ReadNumberFieldFrom(*current, target);
+}
+
+void FileChannels::SelectOutput(int channelNumber) {
+  FileChannel& channel = OpenChannel(channelNumber);
+  if (channel.mode != ChannelMode::kOutput) RaiseError(errors::kBadFileMode);
+  current = &channel;
+}
+
+void FileChannels::WriteNumberLine(float value) {
+  assert(current != nullptr && current->mode == ChannelMode::kOutput);
+  const std::string line = NumberLine(value);
+  // Out of the table while its bytes go in: a write-out that fails releases
+  // the channel, closing it and removing its new file, before the error
+  // follows, so nothing half-written can be put in the old file's place.
+  const std::size_t number = current->channelNumber;
+  std::unique_ptr<FileChannel> channel = std::move(channels[number]);
+  current = nullptr;
+  for (const char byte : line) PutByte(*channel, static_cast<unsigned char>(byte));
+  channels[number] = std::move(channel);
 }
 
 void FileChannels::EndInput() {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "common/Ascii.h"
 #include "common/KelvaneError.h"
 
 namespace kelvane {
@@ -49,7 +50,7 @@ std::optional<ComponentForm> FormOf(std::string_view component) {
       ++form.insertedDots;
     }
     if (!inExtension) ++baseLength;
-    form.caseFree += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    form.caseFree += UpperCaseLetter(c);
   }
   return form;
 }
@@ -180,22 +181,6 @@ bool WildcardMatches(std::string_view pattern, std::string_view caseFree) {
   const auto [patternBase, patternExtension] = SplitAtDot(pattern);
   const auto [nameBase, nameExtension] = SplitAtDot(caseFree);
   return PartMatches(patternBase, nameBase) && PartMatches(patternExtension, nameExtension);
-}
-
-std::string UpperCaseSpelling(std::string_view name) {
-  std::string spelling(name);
-  for (char& c : spelling) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return spelling;
-}
-
-std::string LowerCaseSpelling(std::string_view name) {
-  std::string spelling(name);
-  for (char& c : spelling) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return spelling;
 }
 
 std::string JoinPath(const std::vector<PathComponent>& components, std::size_t count) {

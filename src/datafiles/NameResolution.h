@@ -87,11 +87,6 @@ std::optional<std::string> CaseFreeForm(std::string_view entryName);
 // the part, and a pattern without a dot matches only names without one.
 bool WildcardMatches(std::string_view pattern, std::string_view caseFree);
 
-// A name with the letters a to z in upper case, and one with A to Z in lower
-// case; every other byte stays.
-std::string UpperCaseSpelling(std::string_view name);
-std::string LowerCaseSpelling(std::string_view name);
-
 // The path of the components, "/" for none.
 std::string JoinPath(const std::vector<PathComponent>& components, std::size_t count);
 

@@ -1,12 +1,9 @@
-#include <cassert>
-#include <memory>
-#include <string>
+#include "datafiles/NumberFields.h"
+
 #include <string_view>
 
 #include "common/KelvaneError.h"
 #include "datafiles/FieldReader.h"
-#include "datafiles/FileChannel.h"
-#include "datafiles/FileChannels.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane {
@@ -45,31 +42,13 @@ std::string_view ReadNumberText(FileChannel& channel, FieldText& field) {
 
 }  // namespace
 
-void FileChannels::ReadNumberField(float& target) {
-  assert(current != nullptr && current->mode == ChannelMode::kInput);
+void ReadNumberFieldFrom(FileChannel& channel, float& target) {
   FieldText field;
-  const ParsedNumber parsed = ParseNumber(ReadNumberText(*current, field));
+  const ParsedNumber parsed = ParseNumber(ReadNumberText(channel, field));
   if (parsed.error != 0) RaiseError(parsed.error);
   target = parsed.value;
 }
 
-void FileChannels::SelectOutput(int channelNumber) {
-  FileChannel& channel = OpenChannel(channelNumber);
-  if (channel.mode != ChannelMode::kOutput) RaiseError(errors::kBadFileMode);
-  current = &channel;
-}
-
-void FileChannels::WriteNumberLine(float value) {
-  assert(current != nullptr && current->mode == ChannelMode::kOutput);
-  const std::string line = FormatNumber(value) + " \r\n";
-  // Out of the table while its bytes go in: a write-out that fails releases
-  // the channel, closing it and removing its new file, before the error
-  // follows, so nothing half-written can be put in the old file's place.
-  const std::size_t number = current->channelNumber;
-  std::unique_ptr<FileChannel> channel = std::move(channels[number]);
-  current = nullptr;
-  for (const char byte : line) PutByte(*channel, static_cast<unsigned char>(byte));
-  channels[number] = std::move(channel);
-}
+std::string NumberLine(float value) { return FormatNumber(value) + " \r\n"; }
 
 }  // namespace kelvane

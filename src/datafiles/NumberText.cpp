@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 
+#include "common/Ascii.h"
+
 namespace kelvane {
 namespace {
 
@@ -26,8 +28,6 @@ bool IsLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsBlankInDecimal(char c) { return IsLeadingBlank(c) || c == '\r'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsTypeSuffix(char c) { return c == '!' || c == '#' || c == '%' || c == '&'; }
 
@@ -158,7 +158,7 @@ class DecimalReader {
       result.end = Take();
     }
     const bool numberEnded = ReadSignificand(result.end);
-    if (!numberEnded && (ToUpper(Peek()) == 'E' || ToUpper(Peek()) == 'D')) {
+    if (!numberEnded && (UpperCaseLetter(Peek()) == 'E' || UpperCaseLetter(Peek()) == 'D')) {
       result.end = Take();
       hasExponentLetter = true;
       ReadExponent(result.end);
@@ -273,8 +273,8 @@ int RadixDigitValue(char c, unsigned radix) {
   int value = -1;
   if (IsDigit(c)) {
     value = c - '0';
-  } else if (ToUpper(c) >= 'A' && ToUpper(c) <= 'F') {
-    value = ToUpper(c) - 'A' + 10;
+  } else if (UpperCaseLetter(c) >= 'A' && UpperCaseLetter(c) <= 'F') {
+    value = UpperCaseLetter(c) - 'A' + 10;
   }
   return value < static_cast<int>(radix) ? value : -1;
 }
@@ -283,10 +283,10 @@ int RadixDigitValue(char c, unsigned radix) {
 ParsedNumber ReadRadixNumber(std::string_view text, std::size_t position) {
   ++position;
   unsigned radix = 8;
-  if (position < text.size() && ToUpper(text[position]) == 'H') {
+  if (position < text.size() && UpperCaseLetter(text[position]) == 'H') {
     radix = 16;
     ++position;
-  } else if (position < text.size() && ToUpper(text[position]) == 'O') {
+  } else if (position < text.size() && UpperCaseLetter(text[position]) == 'O') {
     ++position;
   }
   bool negative = false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/Ascii.h"
 #include "datafiles/DirectoryLookup.h"
 #include "datafiles/FileErrors.h"
 #include "datafiles/NameResolution.h"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "datafiles/FileChannel.h"
+
+namespace kelvane {
+
+// Reads one number field from an input channel: it runs to a blank, a comma,
+// a CR or the end of the data, and its text is read by ParseNumber, whose
+// error, if it has one, is raised.
+void ReadNumberFieldFrom(FileChannel& channel, float& target);
+
+// The line that a number is written as: its number text, one blank, CR LF.
+std::string NumberLine(float value);
+
+}  // namespace kelvane
