@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/keys/KittyKeys.h"
+#include "console/screen/Utf8.h"
 
 namespace kelvane {
 namespace {
@@ -258,36 +259,17 @@ DecodedInput DecodeSs3(std::span<const std::uint8_t> bytes, bool timedOut) {
 }
 
 // A UTF-8 character, from its lead byte (0x80 or above).
-DecodedInput DecodeUtf8(std::span<const std::uint8_t> bytes, bool timedOut) {
-  const std::uint8_t lead = bytes[0];
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  char32_t lowest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, codePoint = lead & 0x1Fu, lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, codePoint = lead & 0x0Fu, lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, codePoint = lead & 0x07u, lowest = 0x10000;
-  } else {
-    return Ignored(1);
+DecodedInput DecodeCharacter(std::span<const std::uint8_t> bytes, bool timedOut) {
+  const Utf8Character character = DecodeUtf8(bytes);
+  switch (character.status) {
+    case Utf8Character::Status::kComplete:
+      return KeyOf(CharacterKey(character.codePoint), character.length);
+    case Utf8Character::Status::kIncomplete:
+      return timedOut ? Ignored(character.length) : Incomplete();
+    case Utf8Character::Status::kBroken:
+      break;
   }
-  for (std::size_t index = 1; index < length; ++index) {
-    if (index >= bytes.size()) return timedOut ? Ignored(index) : Incomplete();
-    const std::uint8_t byte = bytes[index];
-    if ((byte & 0xC0u) != 0x80) return Ignored(index);
-    codePoint = (codePoint << 6) | (byte & 0x3Fu);
-    // Overlong forms, surrogates and values past U+10FFFF are not characters;
-    // they are known to be broken as soon as the second byte is in.
-    if (index == 1) {
-      const char32_t least = codePoint << (6 * (length - 2));
-      const char32_t most = least | ((char32_t{1} << (6 * (length - 2))) - 1);
-      if (most < lowest || least > 0x10FFFF || (least >= 0xD800 && least <= 0xDFFF)) {
-        return Ignored(1);
-      }
-    }
-  }
-  return KeyOf(CharacterKey(codePoint), length);
+  return Ignored(character.length);
 }
 
 // One key that does not start with Esc.
@@ -295,7 +277,7 @@ DecodedInput DecodePlain(std::span<const std::uint8_t> bytes, bool timedOut,
                          std::uint8_t eraseCharacter) {
   const std::uint8_t byte = bytes[0];
   if (byte == 0) return KeyOf(NamedKey(KeyName::kCtrl2), 1);
-  if (byte >= 0x80) return DecodeUtf8(bytes, timedOut);
+  if (byte >= 0x80) return DecodeCharacter(bytes, timedOut);
   const bool eraseIsControl = eraseCharacter < 0x20 || eraseCharacter == kDel;
   if (eraseIsControl && byte == eraseCharacter) return KeyOf(ByteKey(kBackspace), 1);
   return KeyOf(ByteKey(byte), 1);

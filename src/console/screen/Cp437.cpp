@@ -5,6 +5,8 @@
 #include <cassert>
 #include <utility>
 
+#include "console/screen/Utf8.h"
+
 namespace kelvane {
 namespace {
 
@@ -56,18 +58,6 @@ constexpr std::string_view kAscii =
     "as\?p\?sut\?\?\?d\?\?e\?=\?><\?\?/~o..\?n2# ";  // E0
 static_assert(kAscii.size() == 256);
 
-// Decodes one UTF-8 sequence that is known to be well formed.
-char32_t DecodeUtf8(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return lead;
-  const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  char32_t value = lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    value = (value << 6) | (static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0x3F);
-  }
-  return value;
-}
-
 // Characters other than ASCII that have a glyph, sorted by code point for
 // a binary search, with the look-alikes that stand for the same glyph.
 struct Reverse {
@@ -83,7 +73,8 @@ Reverse BuildReverse() {
   };
   for (int byte = 1; byte < 256; ++byte) {
     if (byte >= 0x20 && byte < 0x7F) continue;
-    add(DecodeUtf8(kUtf8[static_cast<std::size_t>(byte)]), static_cast<std::uint8_t>(byte));
+    add(DecodeUtf8(kUtf8[static_cast<std::size_t>(byte)]).codePoint,
+        static_cast<std::uint8_t>(byte));
   }
   add(U'\u03B2', 0xE1);  // Greek small beta for sharp s
   add(U'\u2211', 0xE4);  // n-ary summation for capital sigma
