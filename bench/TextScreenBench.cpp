@@ -13,7 +13,7 @@ namespace {
 class CountingTerminal : public Terminal {
  public:
   ScreenSize Size() override { return {}; }
-  std::optional<ScreenSize> TakeResize() override { return std::nullopt; }
+  std::optional<TerminalChange> TakeChange() override { return std::nullopt; }
   std::optional<ScreenPosition> QueryCursor() override { return ScreenPosition{}; }
   void SetTextWindow(int, int) override { ++calls; }
   void WriteCells(ScreenPosition, std::span<const Cell> written) override {

@@ -104,7 +104,7 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
   FdOutputStream standardOutput(1);
   TextScreen screen(terminal, standardOutput, !state.outputRedirected);
   // A stop from outside gives the terminal back around the stop; once
-  // continued, the screen is drawn anew from its grid.
+  // continued, the screen goes on from where the shell left the cursor.
   std::function<void()> jobControlAction;
   if (posixTerminal) {
     jobControlAction = [&] {

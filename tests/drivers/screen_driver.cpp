@@ -21,7 +21,8 @@
 //
 // The dump holds "size COLUMNS ROWS", "position ROW COLUMN" (the print
 // position), "softkeys 0|1", "attribute HH", then one line per row of
-// space-separated cells, each the glyph byte and the attribute in hex (GGAA).
+// space-separated cells, each the glyph byte and the attribute in hex (GGAA),
+// or "-" for a cell the model does not know (the terminal's own content).
 
 #include <poll.h>
 #include <unistd.h>
@@ -83,7 +84,7 @@ void Dump(const TextScreen& screen, const std::string& path) {
     for (int column = 1; column <= screen.Columns(); ++column) {
       const Cell cell = screen.CellAt({row, column});
       std::snprintf(hex, sizeof hex, "%02X%02X", cell.glyph, cell.attribute);
-      text << (column > 1 ? " " : "") << hex;
+      text << (column > 1 ? " " : "") << (screen.CellKnown({row, column}) ? hex : "-");
     }
     text << "\n";
   }

@@ -57,6 +57,7 @@ class LinuxConsoleE2E : public ::testing::Test {
       for (int row = first; row <= last && count < 8; ++row) {
         for (int column = 1; column <= std::min(model->columns, screen.columns) && count < 8;
              ++column) {
+          if (!model->Known(row, column)) continue;
           const ConsoleCell& cell = screen.At(row, column);
           const char32_t glyph = Cp437Glyph(model->Glyph(row, column));
           const int attribute = model->Attribute(row, column);

@@ -45,6 +45,7 @@ std::vector<std::string> Mismatches(const VirtualScreen& screen, const Model& mo
   const int columns = std::min(model.columns, screen.Columns());
   for (int row = range.first; row <= rows && found.size() < 8; ++row) {
     for (int column = 1; column <= columns && found.size() < 8; ++column) {
+      if (!model.Known(row, column)) continue;
       const std::uint8_t glyph = model.Glyph(row, column);
       const AttributeLook look = LookOfAttribute(model.Attribute(row, column));
       const char32_t expected = glyphs == Glyphs::kUnicode
@@ -297,19 +298,60 @@ TEST_F(ScreenE2E, FallsBackToAsciiOutsideAUtf8Locale) {
 }
 
 TEST_F(ScreenE2E, TakesAResizeAtOnce) {
-  PtyProgram program(
-      Driver({"colors 15 1 -", "softkeys on", "clear", "line first row",
-              "print " + std::string(70, 'w'), "dump before", "resize-wait", "line after",
-              "dump grown", "resize-wait", "line small", "dump shrunk", "wait-key"}));
+  PtyProgram program(Driver({"colors 15 1 -",
+                             "softkeys on",
+                             "clear",
+                             "line first row",
+                             "print " + std::string(70, 'w'),
+                             "dump before",
+                             "resize-wait",
+                             "line after",
+                             "dump grown",
+                             "line 1",
+                             "line 2",
+                             "line 3",
+                             "line 4",
+                             "line 5",
+                             "line 6",
+                             "line 7",
+                             "line 8",
+                             "line 9",
+                             "line 10",
+                             "line 11",
+                             "line 12",
+                             "line 13",
+                             "line 14",
+                             "line 15",
+                             "line 16",
+                             "line 17",
+                             "line 18",
+                             "line 19",
+                             "line 20",
+                             "flush",
+                             "resize-wait",
+                             "line small",
+                             "dump shrunk",
+                             "wait-key"}));
   ASSERT_TRUE(ShowsModel(program, "before"));
   program.Resize(100, 30);
   ASSERT_TRUE(ShowsModel(program, "grown"));
   EXPECT_EQ(lastModel->columns, 100);
   EXPECT_EQ(lastModel->rows, 30);
+  // What the terminal kept is not drawn over.
+  EXPECT_TRUE(program.Screen().RowText(1).starts_with("first row")) << program.Describe();
+  EXPECT_TRUE(program.Screen().RowText(2).starts_with(std::string(70, 'w') + "after"));
+  // Shrinking pushes the top rows off the screen; the cursor stays on it (the
+  // rows printed before keep libvterm's cursor on the screen, which a shrink
+  // past it would leave at a row above the top).
+  ASSERT_TRUE(program.WaitFor([&] { return program.Screen().CursorPosition().row > 20; }))
+      << program.Describe();
   program.Resize(40, 10);
   ASSERT_TRUE(ShowsModel(program, "shrunk"));
   EXPECT_EQ(lastModel->columns, 40);
   EXPECT_EQ(lastModel->rows, 10);
+  const int small = lastModel->position.row - 1;
+  EXPECT_TRUE(program.Screen().RowText(small).starts_with("small")) << program.Describe();
+  EXPECT_TRUE(program.Screen().RowText(small - 1).starts_with("20"));
   EndsLeavingTheTerminalAsFound(program);
 }
 

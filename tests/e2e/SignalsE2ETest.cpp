@@ -18,6 +18,7 @@
 #include "harness/TerminalKeys.h"
 #include "support/BoardFixture.h"
 #include "support/RunRedirected.h"
+#include "support/SampleBoard.h"
 #include "support/TempDirectory.h"
 
 namespace kelvane::testing {
@@ -27,27 +28,6 @@ using namespace std::chrono_literals;
 
 const std::regex kPromptPattern(
     R"(^[0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4}:)");
-
-// A fresh copy of the sample board; its folder comes first on PATH so that its
-// `go` stands in for the BBS, as in the demo.
-class SampleBoard {
- public:
-  SampleBoard() {
-    std::filesystem::copy(KELVANE_SOURCE_DIR "/examples/board", directory.Path(),
-                          std::filesystem::copy_options::recursive);
-  }
-
-  PtyOptions Options() const {
-    PtyOptions options;
-    options.arguments = {KELVANE_BINARY};
-    options.workingDirectory = directory.Path();
-    options.environment["PATH"] = directory.Path().string() + ":" + options.environment["PATH"];
-    return options;
-  }
-
- private:
-  TempDirectory directory;
-};
 
 std::string Row(PtyProgram& program, int row) {
   std::string text = program.Screen().RowText(row);
@@ -147,13 +127,16 @@ TEST(JobControl, AStopFromOutsideGivesTheTerminalBackAndTheContinueTakesItAgain)
   EXPECT_TRUE(WholeScreenScrolls(program));
   EXPECT_EQ(program.Screen().DecPrivateMode(7), true) << "autowrap back on";
 
-  // The shell's "fg": the screen is drawn again as the program had it.
+  // The shell's "fg": what the shell wrote stays, and the reply is shown
+  // again below it, with its prompt.
   program.Type("fg\r");
-  ASSERT_TRUE(program.WaitFor([&] { return Row(program, 2).empty() && Row(program, 3).empty(); }))
+  ASSERT_TRUE(program.WaitFor([&] { return Row(program, 4).ends_with(">q"); }))
       << program.Describe();
+  EXPECT_EQ(Row(program, 2), "[job stopped]");
+  EXPECT_EQ(Row(program, 3), "fg");
   EXPECT_TRUE(Row(program, 1).ends_with(">q")) << program.Describe();
-  const int afterReply = static_cast<int>(Row(program, 1).size()) + 1;
-  EXPECT_EQ(program.Screen().CursorPosition(), (GridPosition{1, afterReply})) << program.Describe();
+  const int afterReply = static_cast<int>(Row(program, 4).size()) + 1;
+  EXPECT_EQ(program.Screen().CursorPosition(), (GridPosition{4, afterReply})) << program.Describe();
   program.Type(keys::kEnter);
   ExpectCleanEnd(program);
 }

@@ -17,8 +17,8 @@ const char* KindName(Kind kind) {
   switch (kind) {
     case Kind::kSize:
       return "Size";
-    case Kind::kTakeResize:
-      return "TakeResize";
+    case Kind::kTakeChange:
+      return "TakeChange";
     case Kind::kQueryCursor:
       return "QueryCursor";
     case Kind::kSetTextWindow:
@@ -110,11 +110,11 @@ ScreenSize RecordingTerminal::Size() {
   return size;
 }
 
-std::optional<ScreenSize> RecordingTerminal::TakeResize() {
-  Record(Kind::kTakeResize);
-  std::optional<ScreenSize> resize = pendingResize;
-  pendingResize.reset();
-  return resize;
+std::optional<TerminalChange> RecordingTerminal::TakeChange() {
+  Record(Kind::kTakeChange);
+  std::optional<TerminalChange> change = pendingChange;
+  pendingChange.reset();
+  return change;
 }
 
 std::optional<ScreenPosition> RecordingTerminal::QueryCursor() {
@@ -232,8 +232,16 @@ void RecordingTerminal::Release() {
 void RecordingTerminal::SetSize(ScreenSize newSize) { Resize(newSize); }
 
 void RecordingTerminal::QueueResize(ScreenSize newSize) {
+  const ScreenPosition before = cursor;
   Resize(newSize);
-  pendingResize = newSize;
+  pendingChange = TerminalChange{newSize, false, cursor, before};
+}
+
+void RecordingTerminal::QueueContinue(ScreenPosition cursorLeft) {
+  cursor = cursorLeft;
+  windowTop = 1;
+  windowBottom = size.rows;
+  pendingChange = TerminalChange{size, true, cursorLeft, std::nullopt};
 }
 
 void RecordingTerminal::Resize(ScreenSize newSize) {

@@ -17,7 +17,7 @@ namespace kelvane::testing {
 struct TerminalCall {
   enum class Kind {
     kSize,
-    kTakeResize,
+    kTakeChange,
     kQueryCursor,
     kSetTextWindow,
     kWriteCells,
@@ -56,7 +56,7 @@ class RecordingTerminal : public Terminal {
 
   // Terminal
   ScreenSize Size() override;
-  std::optional<ScreenSize> TakeResize() override;
+  std::optional<TerminalChange> TakeChange() override;
   std::optional<ScreenPosition> QueryCursor() override;
   void SetTextWindow(int top, int bottom) override;
   void WriteCells(ScreenPosition at, std::span<const Cell> cells) override;
@@ -72,9 +72,13 @@ class RecordingTerminal : public Terminal {
   // Setting up the terminal as a test needs it.
   // A new size at once, the grid keeping what fits (no resize is queued).
   void SetSize(ScreenSize size);
-  // The terminal is resized now (the grid keeps what fits) and the next
-  // TakeResize reports it once.
+  // The terminal is resized now (the grid keeps what fits, the cursor stays
+  // on its row unless the row is gone) and the next TakeChange reports it
+  // once, with the cursor before and after, as the real back end asks it.
   void QueueResize(ScreenSize size);
+  // The terminal comes back after a stop, the cursor where the shell left it:
+  // the next TakeChange reports the continue once.
+  void QueueContinue(ScreenPosition cursorLeft);
   // What QueryCursor answers. By default the terminal's own cursor, as a real
   // terminal reports it; nullopt for a terminal that cannot tell.
   void AnswerQueryCursor(std::optional<ScreenPosition> answer);
@@ -132,7 +136,7 @@ class RecordingTerminal : public Terminal {
   // The text window in force when the terminal was handed over.
   std::pair<int, int> programWindow{1, 1};
   bool released = false;
-  std::optional<ScreenSize> pendingResize;
+  std::optional<TerminalChange> pendingChange;
   std::optional<std::optional<ScreenPosition>> queryAnswer;
   std::optional<std::optional<ScreenPosition>> takeBackAnswer;
   std::vector<TerminalCall> calls;

@@ -195,21 +195,34 @@ ScreenSize PosixTerminal::Size() {
   return found;
 }
 
-std::optional<ScreenSize> PosixTerminal::TakeResize() {
+std::optional<TerminalChange> PosixTerminal::TakeChange() {
   const bool resized = TakeResizeRequest();
-  const bool redraw = std::exchange(redrawOwed, false);
-  if (!resized && !redraw) return std::nullopt;
+  const bool continued = std::exchange(continueOwed, false);
+  if (!resized && !continued) return std::nullopt;
   const ScreenSize before = encoder.Size();
   const ScreenSize now = Size();
-  if (now == before && !redraw) return std::nullopt;
-  // Terminals differ in what a resize does to the scrolling region; it is
-  // reset here and set again when a scroll needs it.
+  if (now == before && !continued) return std::nullopt;
+  TerminalChange change{now, continued, std::nullopt, std::nullopt};
   if (Usable() && raw) {
     encoder.EmitPendingClear();
-    encoder.ResetRegion();
+    if (!continued) change.cursorBefore = encoder.KnownCursor();
+    // The terminal says where the change left its cursor; asked before the
+    // scrolling region is reset, which homes the cursor.
+    encoder.NoteCursor(std::nullopt);
+    const std::optional<ScreenPosition> answer = AskCursor();
+    if (encoder.KnownCursor()) change.cursor = answer;
+    // Terminals differ in what a resize does to the scrolling region; after
+    // a stop every mode may have been changed. The region is reset here and
+    // set again when a scroll needs it.
+    if (continued) {
+      encoder.TakeModes();
+    } else {
+      encoder.ResetRegion();
+    }
+  } else {
+    encoder.NoteCursor(std::nullopt);
   }
-  encoder.NoteCursor(std::nullopt);
-  return now;
+  return change;
 }
 
 void PosixTerminal::SetTextWindow(int, int) {
@@ -473,15 +486,16 @@ bool PosixTerminal::ActOnJobControl() {
     StopForJobControl();
     TakeContinueNote();
   }
-  // Whatever ran meanwhile may have changed anything on the terminal: it is
-  // set to a known state, and the screen is drawn anew over it.
+  // Whatever ran meanwhile may have changed anything on the terminal: its
+  // modes are set to a known state; what it shows stays.
   ApplyRawSettings();
+  // The modes (insert, origin, the scrolling region) are set by TakeChange
+  // once it has asked where the cursor is, since setting them homes it.
   encoder.AutowrapOff();
-  encoder.TakeModes();
   encoder.Forget();
   if (flagsWerePushed) PushKeyFlags();
   SetInputSignal(signalWasOn);
-  redrawOwed = true;
+  continueOwed = true;
   return true;
 }
 

@@ -85,7 +85,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // key protocol's flags popped, the input signal off), stops the process, and
   // once it is continued takes the terminal again as the program had it. On a
   // continue alone (after SIGSTOP) only the taking again. Either way the
-  // next TakeResize reports the size, so that the screen is drawn anew in full.
+  // next TakeChange reports the continue, with where the shell left the cursor.
   // True when the terminal was taken again; false when there was nothing to do
   // or the terminal is not the program's now (released, or a command's).
   bool ActOnJobControl();
@@ -93,7 +93,9 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // Terminal
   ScreenSize Size() override;
   // Also after ActOnJobControl took the terminal again, with the size unchanged.
-  std::optional<ScreenSize> TakeResize() override;
+  // Asks where the cursor is now (as QueryCursor does) and resets the
+  // scrolling region.
+  std::optional<TerminalChange> TakeChange() override;
   // Asks the terminal (DSR 6 with DA1 as the end mark, about a second's wait).
   // A terminal that answers DA1 alone, or nothing, keeps the last known
   // position and is not asked again. Keys that arrive meanwhile stay queued.
@@ -164,8 +166,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // The cursor's shape as found (a DECSCUSR number), given back at the end;
   // 0, the terminal's default, where the terminal does not say.
   std::atomic<int> foundCursorStyle{0};
-  // The terminal was taken again after a stop: the screen is to be drawn anew.
-  bool redrawOwed = false;
+  // The terminal was taken again after a stop: TakeChange is to report it.
+  bool continueOwed = false;
 
   std::deque<std::uint8_t> queued;
   bool askCursor = true;

@@ -28,7 +28,7 @@ namespace kelvane {
 //   mode), SIGCONT: continued. Acted on in every wait for the terminal's keys
 //   and in the poll between steps (ActOnJobControl): the terminal goes back to
 //   its own settings, the process stops, and on continuing the terminal is
-//   taken again and the screen drawn anew. SIGTTIN and SIGTTOU keep their
+//   taken again, going on from where the shell left the cursor. SIGTTIN and SIGTTOU keep their
 //   defaults: a program continued in the background stops again at once when
 //   it takes its terminal back, until it is brought to the foreground.
 // SIGPIPE is ignored, so a vanished reader shows up as a failed write, and

@@ -4,7 +4,7 @@ namespace kelvane {
 
 ScreenSize NullTerminal::Size() { return ScreenSize{80, 25}; }
 
-std::optional<ScreenSize> NullTerminal::TakeResize() { return std::nullopt; }
+std::optional<TerminalChange> NullTerminal::TakeChange() { return std::nullopt; }
 
 std::optional<ScreenPosition> NullTerminal::QueryCursor() { return std::nullopt; }
 

@@ -9,7 +9,7 @@ namespace kelvane {
 class NullTerminal final : public Terminal {
  public:
   ScreenSize Size() override;
-  std::optional<ScreenSize> TakeResize() override;
+  std::optional<TerminalChange> TakeChange() override;
   std::optional<ScreenPosition> QueryCursor() override;
   void SetTextWindow(int top, int bottom) override;
   void WriteCells(ScreenPosition at, std::span<const Cell> cells) override;

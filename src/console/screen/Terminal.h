@@ -29,6 +29,20 @@ struct Cell {
 
 enum class CursorShape { kHidden, kNormal, kInsert };
 
+// What changed under the program since it last looked (Terminal::TakeChange).
+struct TerminalChange {
+  ScreenSize size;
+  // The terminal was given back to the program after a stop: the shell, and
+  // whatever else ran meanwhile, wrote on it. Otherwise it was resized.
+  bool continued = false;
+  // Where the terminal has its cursor now, asked after the change, and where
+  // it had it just before (a resize may move the rows and the cursor with
+  // them); nullopt when unknown.
+  std::optional<ScreenPosition> cursor;
+  std::optional<ScreenPosition> cursorBefore;
+  bool operator==(const TerminalChange&) const = default;
+};
+
 // The display as the screen model sees it: cells out, nothing else. The POSIX
 // back end turns these calls into as few control sequences as it can; tests
 // use a recording terminal; with no terminal at all a null terminal draws nothing.
@@ -39,8 +53,9 @@ class Terminal {
   // The size as found now (columns and rows capped at 255); 80 by 25 when
   // there is no terminal.
   virtual ScreenSize Size() = 0;
-  // A size change noted since the last call (a resize of the terminal).
-  virtual std::optional<ScreenSize> TakeResize() = 0;
+  // A resize, or the continue after a stop, noted since the last call; a
+  // resize that left the size as it was is none.
+  virtual std::optional<TerminalChange> TakeChange() = 0;
   // Where the terminal's cursor stands; nullopt when the terminal cannot tell.
   virtual std::optional<ScreenPosition> QueryCursor() = 0;
 

@@ -36,6 +36,7 @@ std::uint8_t AttributeOf(int foreground, int background) {
 TextScreen::TextScreen(Terminal& terminalSeam, OutputStream& output, bool outputConsole)
     : terminal(terminalSeam), standardOutput(output), outputIsConsole(outputConsole) {
   cells.assign(static_cast<std::size_t>(columns * rows), Cell{});
+  known.assign(cells.size(), false);
 }
 
 void TextScreen::StartScreen() {
@@ -43,6 +44,7 @@ void TextScreen::StartScreen() {
   columns = size.columns;
   rows = size.rows;
   cells.assign(static_cast<std::size_t>(columns * rows), Cell{});
+  known.assign(cells.size(), false);
   const std::optional<ScreenPosition> found = terminal.QueryCursor();
   const ScreenPosition at = found.value_or(ScreenPosition{});
   cursorRow = std::clamp(at.row, 1, rows);
@@ -85,6 +87,8 @@ Cell& TextScreen::CellRef(ScreenPosition position) { return cells[IndexOf(positi
 
 Cell TextScreen::CellAt(ScreenPosition position) const { return cells[IndexOf(position)]; }
 
+bool TextScreen::CellKnown(ScreenPosition position) const { return known[IndexOf(position)]; }
+
 ScreenPosition TextScreen::PrintPosition() const { return {cursorRow, cursorColumn}; }
 
 void TextScreen::SetPrintPosition(ScreenPosition position) {
@@ -115,6 +119,7 @@ void TextScreen::SetSoftKeyLine(bool on) {
 void TextScreen::DrawSoftKeyLine() {
   const auto lastRow = cells.begin() + (rows - 1) * columns;
   std::fill(lastRow, cells.end(), Cell{kBlank, attribute});
+  std::fill(known.begin() + (rows - 1) * columns, known.end(), true);
   if (!softKeysShown) {
     Settled().ClearRows(rows, rows, attribute);
     return;
@@ -134,6 +139,7 @@ void TextScreen::DrawSoftKeyLine() {
 void TextScreen::ClearScreen() {
   CompleteStart();
   std::fill(cells.begin(), cells.end(), Cell{kBlank, attribute});
+  std::fill(known.begin(), known.end(), true);
   if (softKeysShown) {
     Settled().ClearRows(WindowTop(), WindowBottom(), attribute);
     DrawSoftKeyLine();
@@ -207,9 +213,12 @@ void TextScreen::EchoToPrinter(std::string_view bytes) {
   if (printerEcho != nullptr) printerEcho->EchoPrinted(bytes);
 }
 
-void TextScreen::PutGlyph(std::uint8_t byte) {
+void TextScreen::PutGlyph(std::uint8_t byte) { PutCell(Cell{byte, attribute}); }
+
+void TextScreen::PutCell(Cell cell) {
   CompleteStart();
-  DrawGlyph(byte);
+  WrapIfPending();
+  StoreGlyph(cell);
   FollowWithCursor();
 }
 
@@ -315,6 +324,7 @@ void TextScreen::WrapIfPending() {
 void TextScreen::StoreGlyph(Cell cell) {
   const ScreenPosition at{cursorRow, cursorColumn};
   CellRef(at) = cell;
+  known[IndexOf(at)] = true;
   const bool continuesRun = !run.empty() && runStart.row == at.row &&
                             runStart.column + static_cast<int>(run.size()) == at.column;
   if (!continuesRun) {
@@ -345,6 +355,9 @@ void TextScreen::ScrollWindow() {
   const auto windowEnd = cells.begin() + bottom * columns;
   std::copy(cells.begin() + columns, windowEnd, cells.begin());
   std::fill(windowEnd - columns, windowEnd, Cell{kBlank, attribute});
+  const auto knownEnd = known.begin() + bottom * columns;
+  std::copy(known.begin() + columns, knownEnd, known.begin());
+  std::fill(knownEnd - columns, knownEnd, true);
 }
 
 void TextScreen::Beep() { Settled().Bell(); }
@@ -364,9 +377,18 @@ void TextScreen::HandOverCursor() {
 
 void TextScreen::TakeBackCursor() {
   const std::optional<ScreenPosition> left = Settled().TakeBack();
-  // Taking the terminal back hides its cursor; a redraw for a resize keeps it so.
   cursorShape = CursorShape::kHidden;
-  ApplyResize();
+  if (const std::optional<TerminalChange> change = terminal.TakeChange()) {
+    const bool onLastRow = cursorRow == rows;
+    AdoptSize(UsableSize(change->size));
+    cursorRow = onLastRow ? rows : std::min(cursorRow, WindowBottom());
+    cursorColumn = std::min(cursorColumn, columns + 1);
+    if (screenUsed) {
+      terminal.SetTextWindow(WindowTop(), WindowBottom());
+      if (softKeysShown) DrawSoftKeyLine();
+    }
+  }
+  std::fill(known.begin(), known.end(), false);
   if (left) {
     cursorRow = std::clamp(left->row, 1, rows);
     cursorColumn = std::clamp(left->column, 1, columns);
@@ -396,44 +418,76 @@ void TextScreen::WriteDirect(std::string_view bytes) {
   PlaceDisplayCursor(cursorShape);
 }
 
-void TextScreen::ApplyResize() {
-  const std::optional<ScreenSize> resized = terminal.TakeResize();
-  if (!resized) return;
-  // A pending run may lie outside the new size; whatever of it fits is drawn
-  // again with the whole grid below.
+void TextScreen::AdoptSize(ScreenSize size) {
+  // A pending run may lie outside the new size, and the terminal has moved
+  // what it showed: it is not drawn.
   run.clear();
-  const ScreenSize size = UsableSize(*resized);
-  std::vector<Cell> kept(static_cast<std::size_t>(size.columns * size.rows),
-                         Cell{kBlank, attribute});
-  // The old last row is the soft-key line, no text of the window: a taller
-  // screen has blanks in its place.
-  for (int row = 0; row < std::min(WindowBottom(), size.rows); ++row) {
-    const auto from = cells.begin() + row * columns;
-    std::copy(from, from + std::min(columns, size.columns), kept.begin() + row * size.columns);
-  }
-  const bool onLastRow = cursorRow == rows;
-  cells = std::move(kept);
   columns = size.columns;
   rows = size.rows;
-  cursorRow = onLastRow ? rows : std::min(cursorRow, WindowBottom());
-  cursorColumn = std::min(cursorColumn, columns + 1);
-  displayCursor = {std::min(displayCursor.row, rows), std::min(displayCursor.column, columns)};
-  if (!screenUsed) return;
-  terminal.SetTextWindow(WindowTop(), WindowBottom());
-  RedrawAll();
-  // A resize mostly comes while the program waits for a key: shown at once.
-  terminal.Flush();
+  cells.assign(static_cast<std::size_t>(columns * rows), Cell{kBlank, attribute});
+  known.assign(cells.size(), false);
 }
 
-void TextScreen::RedrawAll() {
-  // The terminal may have kept, moved or dropped anything on a resize; the
-  // model's grid is drawn again in full, the soft-key line for the new width.
-  DrawSoftKeyLine();
-  for (int row = 1; row < rows; ++row) {
-    const auto from = cells.begin() + (row - 1) * columns;
-    terminal.WriteCells({row, 1}, std::span<const Cell>(&*from, static_cast<std::size_t>(columns)));
+void TextScreen::FollowTerminalCursor(const TerminalChange& change) {
+  ScreenPosition print{cursorRow, cursorColumn};
+  if (change.cursor && change.cursorBefore) {
+    // A resize moves the rows, and the cursor with them; the print position,
+    // which need not be where the cursor is, moves as far.
+    print.row += change.cursor->row - change.cursorBefore->row;
+    print.column += change.cursor->column - change.cursorBefore->column;
+  } else if (change.cursor) {
+    print = *change.cursor;
   }
+  cursorRow = std::clamp(print.row, 1, rows);
+  cursorColumn = std::clamp(print.column, 1, columns + 1);
+  const ScreenPosition shown = change.cursor.value_or(ScreenPosition{cursorRow, cursorColumn});
+  displayCursor = {std::clamp(shown.row, 1, rows), std::clamp(shown.column, 1, columns)};
+}
+
+void TextScreen::ApplyResize() {
+  const std::optional<TerminalChange> change = terminal.TakeChange();
+  if (!change) return;
+  const int oldRows = rows;
+  const bool wasOnLastRow = cursorRow == rows;
+  AdoptSize(UsableSize(change->size));
+  FollowTerminalCursor(*change);
+  const bool stayOnLastRow = wasOnLastRow && !change->continued;
+  if (!screenUsed) {
+    // Nothing is drawn yet: the first use scrolls, as after the start.
+    if (cursorRow == rows && !stayOnLastRow) {
+      cursorRow = rows - 1;
+      scrollAtFirstUse = true;
+    }
+    return;
+  }
+  int moved = 0;
+  if (cursorRow == rows && !stayOnLastRow) {
+    // The terminal put the cursor on what is now the soft-key line: the whole
+    // screen moves up one row, so that the print position is in the window.
+    // The terminal scrolls its whole screen until the text window is set.
+    terminal.ScrollUp(1, rows, attribute);
+    moved = 1;
+    --cursorRow;
+    displayCursor.row = std::max(displayCursor.row - 1, 1);
+  }
+  terminal.SetTextWindow(WindowTop(), WindowBottom());
+  if (softKeysShown) {
+    // The old soft-key line moved with the rows as the cursor did.
+    if (change->cursor && change->cursorBefore) {
+      const int oldLine = oldRows + change->cursor->row - change->cursorBefore->row - moved;
+      if (oldLine >= WindowTop() && oldLine <= WindowBottom()) {
+        terminal.ClearRows(oldLine, oldLine, attribute);
+        const auto from = (oldLine - 1) * columns;
+        std::fill(known.begin() + from, known.begin() + from + columns, true);
+        std::fill(cells.begin() + from, cells.begin() + from + columns, Cell{kBlank, attribute});
+      }
+    }
+    DrawSoftKeyLine();
+  }
+  if (follower != nullptr) follower->TerminalChanged(change->continued);
   terminal.SetCursor(displayCursor, cursorShape);
+  // A change mostly comes while the program waits for a key: shown at once.
+  terminal.Flush();
 }
 
 void TextScreen::Flush() {

@@ -13,6 +13,18 @@
 
 namespace kelvane {
 
+// Told once the screen has taken in a change of the terminal (a resize, or the
+// continue after a stop), so that what must stay in view is shown again: the
+// reply being typed. The print position is then where the terminal has its
+// cursor, and the model knows no cell of the terminal's content.
+class ScreenFollower {
+ public:
+  virtual void TerminalChanged(bool continued) = 0;
+
+ protected:
+  ~ScreenFollower() = default;
+};
+
 // The model of the PC text display: a grid of cells, the print position, the
 // colours, the scrolling text window (every row but the last) and the soft-key
 // line on the last row. It talks to the outside only through the Terminal seam
@@ -57,11 +69,11 @@ class TextScreen {
   void HandOverCursor();
   // After a command: takes the terminal back; the position the command left
   // becomes the print position (it may be on the last row), or the print
-  // position stays when the terminal cannot tell; the cursor is hidden. The
-  // model keeps its cells as they were before the command: what the command
-  // drew is on the terminal but not in the model, and the program's later
+  // position stays when the terminal cannot tell; the cursor is hidden. What
+  // the command drew is on the terminal but not in the model: no cell counts
+  // as known until the program draws it again, and the program's later
   // drawing changes only the cells it writes. A resize while the command ran
-  // is taken in here, and then the whole screen is drawn from the model.
+  // is taken in here: the new size, and the soft-key line on its new row.
   void TakeBackCursor();
   // At the end: when the screen was used, the soft-key line goes off, the last
   // row is blanked in the current attribute and the cursor is shown at the
@@ -84,6 +96,8 @@ class TextScreen {
   // For the line editor: a byte drawn as its glyph whatever its value, always
   // on the screen even when standard output is redirected.
   void PutGlyph(std::uint8_t byte);
+  // For the line editor: a cell drawn as PutGlyph draws, in its own attribute.
+  void PutCell(Cell cell);
   // For the line editor: a line ending on the screen even when standard output
   // is redirected (the second line ending of a reply typed at the terminal).
   void NewLineOnScreen();
@@ -93,11 +107,19 @@ class TextScreen {
   // Row 1 to Rows(), column 1 to Columns() + 1 (the pending-wrap state). The
   // display's cursor goes there too.
   void SetPrintPosition(ScreenPosition position);
-  // Takes a pending terminal resize into the model, if there is one: the grid
-  // keeps what fits, new cells are blanks in the current attribute, the print
-  // position is kept inside, and a used screen is drawn afresh with its text
-  // window set again.
+  // Takes a pending change of the terminal into the model, if there is one: a
+  // resize, or the continue after a stop. Either is handled like the take-back
+  // after a command: the terminal's content is the truth and nothing of it is
+  // drawn over. The grid takes the new size with no cell known; the print
+  // position goes where the terminal has its cursor (moved with the rows on a
+  // resize, where the shell left it on a continue); a position on the new last
+  // row is moved up by scrolling the whole screen one row, as at the start. The
+  // text window is set for the new size, the soft-key line (when shown) is
+  // drawn on its new row and the old one blanked where it still shows; then
+  // the follower, if any, shows its reply again, and the drawing is sent.
   void ApplyResize();
+  // The one that ApplyResize tells; nullptr: none.
+  void SetFollower(ScreenFollower* newFollower) { follower = newFollower; }
   // Sends buffered drawing to the terminal and buffered bytes to standard
   // output; before every wait.
   void Flush();
@@ -116,6 +138,10 @@ class TextScreen {
   // or the output column when standard output is redirected.
   int OutputColumn() const;
   Cell CellAt(ScreenPosition position) const;
+  // Whether the terminal shows the cell as the model has it: the program drew
+  // it since the terminal's content last changed outside its hands (at the
+  // start, a command, a resize, a continue).
+  bool CellKnown(ScreenPosition position) const;
 
  private:
   // The terminal, with any pending run of cells handed over first.
@@ -138,7 +164,10 @@ class TextScreen {
   void Tab();
   void DrawSoftKeyLine();
   void PlaceDisplayCursor(CursorShape shape);
-  void RedrawAll();
+  // The grid in a new size, with no cell known.
+  void AdoptSize(ScreenSize size);
+  // Where the print position and the display cursor go after a change.
+  void FollowTerminalCursor(const TerminalChange& change);
   void AppendRedirected(std::uint8_t byte, std::string& out);
 
   Terminal& terminal;
@@ -162,6 +191,9 @@ class TextScreen {
   ScreenPosition displayCursor;
   CursorShape cursorShape = CursorShape::kHidden;
   std::vector<Cell> cells;
+  // Per cell: whether the terminal shows it as the model has it.
+  std::vector<bool> known;
+  ScreenFollower* follower = nullptr;
   // Cells drawn but not yet handed to the terminal: one row, side by side.
   ScreenPosition runStart;
   std::vector<Cell> run;

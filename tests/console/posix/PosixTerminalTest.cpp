@@ -604,8 +604,14 @@ TEST_F(PtyTerminal, EndsAWaitForABreakOrResizeWithoutTakingTheirNotes) {
   ASSERT_EQ(ioctl(pty->master, TIOCSWINSZ, &bigger), 0);
   raise(SIGWINCH);
   EXPECT_EQ(terminal->Next(-1).status, InputBytes::Status::kTimedOut);
-  EXPECT_EQ(terminal->TakeResize(), (ScreenSize{100, 30}));
-  EXPECT_EQ(terminal->TakeResize(), std::nullopt);
+  // Where the resize left the cursor is asked before the region is reset,
+  // which would home it.
+  std::future<std::string> asked = AnswerQuery("\x1b[24;1R\x1b[?62c");
+  const std::optional<TerminalChange> change = terminal->TakeChange();
+  EXPECT_EQ(asked.get(), "\x1b[?u\x1b[6n\x1b[c");
+  EXPECT_EQ(change,
+            (TerminalChange{{100, 30}, false, ScreenPosition{24, 1}, ScreenPosition{24, 1}}));
+  EXPECT_EQ(terminal->TakeChange(), std::nullopt);
   terminal->Flush();
   EXPECT_EQ(Output(), "\x1b[r") << "the region is set again when a scroll needs it";
 }

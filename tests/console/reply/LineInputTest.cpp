@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -79,6 +80,14 @@ struct Console {
   Console& Strokes(const std::vector<Stroke>& strokes) {
     for (const Stroke& stroke : strokes) Burst({stroke});
     return *this;
+  }
+  // Runs the change (a resize, a continue) at the wait for a key with that
+  // number, counted from 1, before what was seen there is noted.
+  void AtWait(int wait, std::function<void()> change) {
+    keys.OnWait([this, wait, change = std::move(change), waits = 0]() mutable {
+      if (++waits == wait) change();
+      seen.push_back({terminal.Cursor(), terminal.Shape(), true});
+    });
   }
   std::string Row(int row) {
     screen.Flush();
@@ -371,21 +380,58 @@ TEST(EditReply, ResizeWhileAKeyIsAwaitedLaysTheReplyOutAgain) {
   Console console;
   console.screen.SetPrintPosition({3, 31});
   console.Burst({"abcdefghijklmnopqrst"}).Burst({"uvwxyz"}).Burst({kHome}).Burst({kEnter});
-  int waits = 0;
-  console.keys.OnWait([&] {
-    // Narrower while the second burst is awaited, as the keyboard's wait
-    // hands a resize to the screen.
-    if (++waits == 2) {
-      console.terminal.QueueResize({40, 10});
-      console.screen.ApplyResize();
-    }
-    console.seen.push_back({console.terminal.Cursor(), console.terminal.Shape(), true});
+  // Narrower while the second burst is awaited, as the keyboard's wait hands a
+  // resize to the screen.
+  console.AtWait(2, [&] {
+    console.terminal.QueueResize({40, 10});
+    console.screen.ApplyResize();
   });
   EXPECT_EQ(console.input.EditReply(), "abcdefghijklmnopqrstuvwxyz");
   // From column 31 of row 3 on 40 columns: ten bytes there, the rest below.
   EXPECT_EQ(console.Row(3), std::string(30, ' ') + "abcdefghij");
   EXPECT_EQ(console.Row(4), "klmnopqrstuvwxyz");
   EXPECT_EQ(console.seen.at(3).cursor, (ScreenPosition{3, 31}));
+}
+
+// The colour editor's request at 80 by 25, shrunk to 40 by 10 while a key is
+// awaited: the request and the reply are shown again at once where the
+// terminal keeps the cursor (moved up off the new soft-key line), and the
+// cursor is where the next key goes.
+TEST(EditReply, AResizeShowsTheRequestAndTheReplyAgainAtOnce) {
+  Console console;
+  console.screen.ClearScreen();
+  console.screen.SetPrintPosition({13, 1});
+  console.screen.PrintText("Enter letter to change:");
+  console.Burst({"p"}).Burst({"x"}).Burst({kEnter});
+  console.AtWait(2, [&] {
+    console.terminal.QueueResize({40, 10});
+    console.screen.ApplyResize();
+  });
+  EXPECT_EQ(console.input.EditReply(), "px");
+  EXPECT_EQ(console.seen.at(1).cursor, (ScreenPosition{9, 25}));
+  EXPECT_EQ(console.seen.at(1).shape, CursorShape::kNormal);
+  EXPECT_EQ(console.Row(9), "Enter letter to change:px");
+}
+
+// After a stop and the shell's fg, the request and the reply start again on
+// the row where the shell left the cursor, below what it wrote.
+TEST(EditReply, AContinueShowsTheRequestAndTheReplyBelowTheShellsLines) {
+  Console console;
+  console.screen.ClearScreen();
+  console.screen.PrintText("Night Owl>");
+  console.Burst({"ab"}).Burst({"c"}).Burst({kEnter});
+  console.AtWait(2, [&] {
+    console.terminal.DrawAsCommand({2, 1}, "[1]+ Stopped");
+    console.terminal.DrawAsCommand({3, 1}, "$ fg");
+    console.terminal.QueueContinue({3, 5});
+    console.screen.ApplyResize();
+  });
+  EXPECT_EQ(console.input.EditReply(), "abc");
+  EXPECT_EQ(console.seen.at(1).cursor, (ScreenPosition{4, 13}));
+  EXPECT_EQ(console.Row(1), "Night Owl>ab");
+  EXPECT_EQ(console.Row(2), "[1]+ Stopped");
+  EXPECT_EQ(console.Row(3), "$ fg");
+  EXPECT_EQ(console.Row(4), "Night Owl>abc");
 }
 
 TEST(EditReply, BreakMovesTheCursorToTheEndAndStops) {

@@ -589,23 +589,31 @@ TEST(EndScreen, UnusedScreenOnlyReleasesTheTerminal) {
   EXPECT_EQ(f.Shown().RowText(25), "keep");
 }
 
-TEST(ApplyResize, KeepsWhatFitsAndSetsTheWindowAgain) {
+// A resize draws nothing over what the terminal shows: the model follows the
+// terminal's cursor, and only the soft-key line is drawn, on its new row.
+TEST(ApplyResize, DrawsNothingOverTheTerminalsContentAndFollowsItsCursor) {
   ScreenFixture f;
   f.screen.SetSoftKeyLine(true);
   f.NumberRows();
   f.screen.SetPrintPosition({20, 10});
   f.screen.PrintText("pending");  // not yet sent, on a row that goes away
   f.terminal.QueueResize({40, 10});
+  f.terminal.ClearCalls();
   f.screen.ApplyResize();
+  EXPECT_EQ(f.terminal.CountOf(Kind::kWriteCells), 1) << "the soft-key line alone";
   EXPECT_EQ(f.screen.Columns(), 40);
   EXPECT_EQ(f.screen.Rows(), 10);
+  EXPECT_FALSE(f.screen.CellKnown({3, 1}));
+  // The terminal kept the rows from the top and put the cursor on its last
+  // row, which is the soft-key line now: everything moved up one row.
   EXPECT_EQ(f.screen.PrintPosition(), (ScreenPosition{9, 17}));
   EXPECT_EQ(f.terminal.WindowBottom(), 9);
-  EXPECT_EQ(f.Shown().RowText(3), "row 3");
+  EXPECT_EQ(f.Shown().RowText(2), "row 3");
+  EXPECT_EQ(f.Shown().RowText(9), "row 10");
   EXPECT_EQ(f.Shown().RowText(10), "1       2       3       4       5");
   f.screen.PrintLine("x");
   f.screen.PrintText("y");
-  EXPECT_EQ(f.Shown().RowText(8), "row 9           x");
+  EXPECT_EQ(f.Shown().RowText(8), "row 10          x");
   EXPECT_EQ(f.Shown().RowText(9), "y");
 
   f.terminal.QueueResize({120, 30});
@@ -614,14 +622,30 @@ TEST(ApplyResize, KeepsWhatFitsAndSetsTheWindowAgain) {
   // Sent at once: a resize comes in while the program waits for a key.
   EXPECT_EQ(f.terminal.FlushCount(), flushes + 1);
   EXPECT_EQ(f.terminal.RowText(30).substr(0, 10), "1       2 ");
-  EXPECT_EQ(f.Shown().RowText(8), "row 9           x");
+  EXPECT_EQ(f.Shown().RowText(8), "row 10          x");
   // The old soft-key row is no text: it becomes a blank row of the window.
   EXPECT_TRUE(f.Shown().RowIsBlank(10, kLightGreyOnBlack));
-  EXPECT_TRUE(f.Shown().RowIsBlank(20, kLightGreyOnBlack));
   EXPECT_EQ(f.terminal.WindowBottom(), 29);
   f.terminal.ClearCalls();
   f.screen.ApplyResize();
-  EXPECT_EQ(f.terminal.Kinds(), std::vector<Kind>{Kind::kTakeResize});
+  EXPECT_EQ(f.terminal.Kinds(), std::vector<Kind>{Kind::kTakeChange});
+}
+
+// The continue after a stop: the shell wrote on the terminal, and the print
+// position is where it left the cursor.
+TEST(ApplyResize, AContinueGoesOnWhereTheShellLeftTheCursor) {
+  ScreenFixture f;
+  f.screen.PrintLine("before the stop");
+  f.terminal.DrawAsCommand({2, 1}, "[1]+ Stopped");
+  f.terminal.DrawAsCommand({3, 1}, "$ fg");
+  f.terminal.QueueContinue({4, 1});
+  f.screen.ApplyResize();
+  EXPECT_EQ(f.screen.PrintPosition(), (ScreenPosition{4, 1}));
+  EXPECT_EQ(f.Shown().RowText(2), "[1]+ Stopped");
+  EXPECT_EQ(f.Shown().RowText(3), "$ fg");
+  EXPECT_EQ(f.terminal.WindowBottom(), 24);
+  f.screen.PrintText("next");
+  EXPECT_EQ(f.Shown().RowText(4), "next");
 }
 
 }  // namespace

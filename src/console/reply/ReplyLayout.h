@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "console/reply/ReplyEditing.h"
+#include "console/screen/TextScreen.h"
+
+namespace kelvane {
+
+// Where the reply being typed stands on the screen, and its drawing there. The
+// reply is laid out in reading order from its first cell; its rows are
+// remembered one by one, since scrolling moves them (and a reply that starts
+// on the last row, which never scrolls, continues on the window's last row).
+// With echo off it draws nothing.
+class ReplyLayout {
+ public:
+  ReplyLayout(TextScreen& screen, bool echo);
+
+  // The reply starts at the print position, or at the start of the next row
+  // when that is the pending-wrap state. The cells the program drew before it
+  // on its row are its request text.
+  void Anchor();
+  // Shows what an edit changed in the line.
+  void Show(std::string_view line, const ReplyEdit& edit);
+  // Draws the bytes of the line from `from` to `to`, blanks past its end.
+  void DrawCells(std::string_view line, std::size_t from, std::size_t to);
+  // Puts the print position on the cell of the cursor; at the end of a reply
+  // that fills its last column that cell is first made (a blank on the next
+  // row), so the cursor is never left in the pending-wrap state.
+  void PlaceCursor(std::string_view line, std::size_t cursorIndex);
+  // After a resize or a continue, once the screen has put the print position
+  // where the terminal has its cursor: the request text and the reply are
+  // drawn again, laid out for the size now. After a resize they start on the
+  // row the reply began on, found from the cursor, which stood in the reply;
+  // after a continue, where the shell left the cursor (on the next row when
+  // it is not at a row's start). Blanks follow to the end of the reply's last
+  // row and over the rows of the old layout below it.
+  void Reshow(std::string_view line, std::size_t cursorIndex, bool continued);
+
+ private:
+  struct Place {
+    std::size_t rowIndex;
+    int column;
+  };
+
+  Place PlaceOf(std::size_t index) const;
+  ScreenPosition PositionOf(std::size_t index) const;
+  void NewReplyRow(std::uint8_t firstByte);
+
+  TextScreen& screen;
+  bool echo;
+  int columns = 0;
+  int startColumn = 1;
+  std::vector<int> replyRows;
+  // Cells from the first on that may still show bytes of an earlier version.
+  std::size_t shownLength = 0;
+  // The request text, and the column it starts in.
+  std::vector<Cell> request;
+  int requestColumn = 1;
+};
+
+}  // namespace kelvane

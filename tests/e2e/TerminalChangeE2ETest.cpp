@@ -1,0 +1,191 @@
+// A resize, and a stop and continue, end to end on every emulator: the kelvane
+// binary on a copy of the sample board. What commands and the shell wrote
+// stays on the screen; the reply being typed, with its request text, is shown
+// at once where the next key will go.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "harness/TerminalKeys.h"
+#include "harness/TerminalSession.h"
+#include "support/SampleBoard.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::regex kPromptPattern(
+    R"(^[0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4}:Night Owl BBS>)");
+constexpr int kPromptLength = 34;
+
+std::string Row(TerminalSession& session, int row) {
+  std::string text = session.RowText(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The first row that shows the text, 0 when none does.
+int RowShowing(TerminalSession& session, std::string_view text) {
+  for (int row = 1; row <= session.Rows(); ++row) {
+    if (session.RowText(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+int LastPromptRow(TerminalSession& session) {
+  for (int row = session.Rows(); row >= 1; --row) {
+    if (std::regex_search(Row(session, row), kPromptPattern)) return row;
+  }
+  return 0;
+}
+
+bool AtFirstPrompt(TerminalSession& session) {
+  return session.WaitFor([&] { return LastPromptRow(session) == 1; });
+}
+
+void QuitAndExpectCleanEnd(TerminalSession& session) {
+  session.Type("q");
+  session.Type(keys::kEnter);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(0));
+}
+
+TEST(Resize, KeepsWhatACommandWrote) {
+  for (const Emulator emulator : kEveryEmulator) {
+    SCOPED_TRACE(EmulatorName(emulator));
+    const SampleBoard board;
+    const auto session = StartSession(emulator, board.Options());
+    ASSERT_TRUE(AtFirstPrompt(*session)) << session->Describe();
+    session->Type("b");
+    session->Type(keys::kEnter);
+    ASSERT_TRUE(session->WaitFor([&] { return LastPromptRow(*session) == 9; }))
+        << session->Describe();
+    session->Type("q");
+    ASSERT_TRUE(session->WaitFor([&] { return Row(*session, 9).ends_with(">q"); }))
+        << session->Describe();
+
+    session->Resize(90, 28);
+    // A key typed after the resize shows once the resize has been dealt with.
+    session->Type("x");
+    ASSERT_TRUE(session->WaitFor([&] {
+      return session->Columns() == 90 && Row(*session, 9).ends_with(">qx") &&
+             session->CursorPosition() == GridPosition{9, kPromptLength + 3};
+    })) << session->Describe();
+    // The BBS's lines stay.
+    EXPECT_EQ(Row(*session, 2), "NIGHTOWL BBS, node 1: waiting for a call...")
+        << session->Describe();
+    EXPECT_EQ(Row(*session, 3), "RING");
+    EXPECT_NE(Row(*session, 7).find(" logged off after "), std::string::npos);
+    EXPECT_EQ(Row(*session, 8), "Board session ended");
+    session->Type(keys::kBackspace);
+    session->Type(keys::kBackspace);
+    QuitAndExpectCleanEnd(*session);
+  }
+}
+
+TEST(Resize, ShrinkingShowsTheReplyAndItsRequestAtOnce) {
+  for (const Emulator emulator : kEveryEmulator) {
+    SCOPED_TRACE(EmulatorName(emulator));
+    const SampleBoard board;
+    const auto session = StartSession(emulator, board.Options());
+    ASSERT_TRUE(AtFirstPrompt(*session)) << session->Describe();
+    session->Type("c");
+    session->Type(keys::kEnter);
+    ASSERT_TRUE(session->WaitForRowText(13, "Enter letter to change:")) << session->Describe();
+    session->Type("p");
+    ASSERT_TRUE(session->WaitForRowText(13, "Enter letter to change:p")) << session->Describe();
+
+    session->Resize(40, 10);
+    int row = 0;
+    ASSERT_TRUE(session->WaitFor(
+        [&] {
+          row = RowShowing(*session, "Enter letter to change:p");
+          return session->Rows() == 10 && row >= 1 && row <= 9 &&
+                 session->CursorPosition() == GridPosition{row, 25} && session->CursorVisible();
+        },
+        3s))
+        << session->Describe();
+    // The next key shows where the cursor stood.
+    session->Type("x");
+    ASSERT_TRUE(session->WaitFor([&] { return Row(*session, row).ends_with("change:px"); }))
+        << session->Describe();
+    session->Type(keys::Ctrl('u'));
+    session->Type("q");
+    session->Type(keys::kEnter);
+    ASSERT_TRUE(session->WaitFor([&] { return LastPromptRow(*session) != 0; }))
+        << session->Describe();
+    QuitAndExpectCleanEnd(*session);
+  }
+}
+
+// The program as a job of job_shell, a job-control shell in miniature.
+class JobUnderShell {
+ public:
+  explicit JobUnderShell(Emulator emulator) {
+    PtyOptions options = board.Options();
+    options.arguments = {KELVANE_DRIVER_DIR "/job_shell", PidFile().string(), KELVANE_BINARY};
+    session = StartSession(emulator, options);
+  }
+
+  // Once the program's prompt is there.
+  std::optional<pid_t> Started() {
+    if (!AtFirstPrompt(*session)) return std::nullopt;
+    if (!session->WaitFor([&] { return std::filesystem::exists(PidFile()); })) return std::nullopt;
+    std::ifstream file(PidFile());
+    int pid = 0;
+    if (!(file >> pid) || pid <= 0) return std::nullopt;
+    return static_cast<pid_t>(pid);
+  }
+
+  TerminalSession& Session() { return *session; }
+
+ private:
+  std::filesystem::path PidFile() const { return scratch.Path() / "job.pid"; }
+
+  const SampleBoard board;
+  const TempDirectory scratch;
+  std::unique_ptr<TerminalSession> session;
+};
+
+TEST(Continue, KeepsWhatTheShellWroteAndShowsTheReplyBelowIt) {
+  for (const Emulator emulator : kEveryEmulator) {
+    SCOPED_TRACE(EmulatorName(emulator));
+    JobUnderShell job(emulator);
+    TerminalSession& session = job.Session();
+    const std::optional<pid_t> kelvane = job.Started();
+    ASSERT_TRUE(kelvane) << session.Describe();
+    session.Type("q");
+    ASSERT_TRUE(session.WaitFor([&] { return Row(session, 1).ends_with(">q"); }))
+        << session.Describe();
+    ASSERT_EQ(kill(*kelvane, SIGTSTP), 0);
+    ASSERT_TRUE(session.WaitForRowText(2, "[job stopped]")) << session.Describe();
+
+    session.Type("fg\r");
+    // The shell's lines stay; the prompt and the reply come again below them,
+    // with the cursor after the reply.
+    ASSERT_TRUE(session.WaitFor(
+        [&] {
+          return LastPromptRow(session) == 4 && Row(session, 4).ends_with(">q") &&
+                 session.CursorPosition() == GridPosition{4, kPromptLength + 2};
+        },
+        3s))
+        << session.Describe();
+    EXPECT_EQ(Row(session, 2), "[job stopped]");
+    EXPECT_EQ(Row(session, 3), "fg");
+    EXPECT_TRUE(Row(session, 1).ends_with(">q"));
+    session.Type(keys::kBackspace);
+    QuitAndExpectCleanEnd(session);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane::testing
