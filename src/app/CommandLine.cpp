@@ -52,11 +52,38 @@ std::optional<std::string> ApplyLog(CommandLine& options, std::string_view value
   return std::nullopt;
 }
 
+std::optional<std::string> ApplyCharset(CommandLine& options, std::string_view value) {
+  if (value == "utf8") {
+    options.glyphs = GlyphSet::kUtf8;
+  } else if (value == "cp437") {
+    options.glyphs = GlyphSet::kCp437;
+  } else if (value == "ascii") {
+    options.glyphs = GlyphSet::kAscii;
+  } else {
+    return "unknown character set '" + std::string(value) +
+           "' for --charset (utf8, cp437 or ascii)";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyColors(CommandLine& options, std::string_view value) {
+  if (value == "24bit") {
+    options.trueColor = true;
+  } else if (value == "16") {
+    options.trueColor = false;
+  } else {
+    return "unknown colour mode '" + std::string(value) + "' for --colors (24bit or 16)";
+  }
+  return std::nullopt;
+}
+
 constexpr std::array kOptions{
     OptionSpec{"help", 'h', Takes::kNothing, "", ApplyHelp},
     OptionSpec{"version", 'V', Takes::kNothing, "", ApplyVersion},
     OptionSpec{"board", 'd', Takes::kValue, "a directory", ApplyBoard},
     OptionSpec{"check", 0, Takes::kOptionalValue, "a directory", ApplyCheck},
+    OptionSpec{"charset", 0, Takes::kValue, "a character set", ApplyCharset},
+    OptionSpec{"colors", 0, Takes::kValue, "a colour mode", ApplyColors},
     OptionSpec{"log", 0, Takes::kValue, "a file", ApplyLog},
 };
 
@@ -192,6 +219,11 @@ Options:
       --check [DIR]  read the board's files (in DIR, else the current directory)
                      exactly as a run would; report what a run would do with
                      them and every problem; runs nothing, touches no terminal
+      --charset=SET  how glyphs reach the terminal: utf8, cp437 (the bytes as
+                     they are, for a terminal whose font is code page 437) or
+                     ascii; without it, utf8 in a UTF-8 locale, else ascii
+      --colors=MODE  24bit (the exact PC colours) or 16 (the 16 ANSI colours);
+                     without it, 24bit when COLORTERM says truecolor or 24bit
       --log FILE     append a line to FILE for every command run: when it
                      started, the command line, how it ended, how long it ran
   -h, --help         show this help and end

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen/Cp437.h"
+
 namespace kelvane {
 
 // What the command line asks for. With no arguments at all every field keeps
@@ -16,6 +18,11 @@ struct CommandLine {
   bool check = false;
   // -d/--board DIR, or the DIR of --check: where the board is.
   std::optional<std::string> boardDirectory;
+  // --charset: how glyphs reach the terminal, in place of what the locale says.
+  std::optional<GlyphSet> glyphs;
+  // --colors: 24-bit colour (true) or the 16 colours, in place of what the
+  // terminal is found to take.
+  std::optional<bool> trueColor;
   // --log FILE: where each command run is noted.
   std::optional<std::string> logFile;
 };

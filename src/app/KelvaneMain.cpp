@@ -56,29 +56,22 @@ int RunBoard(const HostSettings& hostSettings) {
                     [&] { files.ReleaseChannels(); }, ParseReplyNumber, hostSettings);
 }
 
-// Board text as the screen would show it, in the character set the terminal
-// would get.
-std::string ShownAsOnScreen(std::string_view bytes, bool utf8) {
+// Board text as the screen would show it, in the glyphs the terminal would get.
+std::string ShownAsOnScreen(std::string_view bytes, GlyphSet glyphs) {
   std::string shown;
-  for (const char byte : bytes) {
-    const auto glyph = static_cast<std::uint8_t>(byte);
-    if (utf8) {
-      shown += Cp437ToUtf8(glyph);
-    } else {
-      shown += Cp437ToAscii(glyph);
-    }
-  }
+  for (const char byte : bytes) AppendGlyph(shown, static_cast<std::uint8_t>(byte), glyphs);
   return shown;
 }
 
 // The check writes its report and nothing else to standard output.
-int RunCheck() {
-  const bool utf8 = PosixTerminal::Options::FromEnvironment().utf8;
+int RunCheck(std::optional<GlyphSet> chosenGlyphs) {
+  const GlyphSet glyphs = chosenGlyphs.value_or(
+      PosixTerminal::Options::FromEnvironment().utf8 ? GlyphSet::kUtf8 : GlyphSet::kAscii);
   const char* path = std::getenv("PATH");
   // Without PATH the interpreter searches its own default, which is this.
   const std::string searchPath = path != nullptr ? path : "/usr/bin:/bin";
   const BoardCheckHost host{
-      [utf8](std::string_view bytes) { return ShownAsOnScreen(bytes, utf8); },
+      [glyphs](std::string_view bytes) { return ShownAsOnScreen(bytes, glyphs); },
       [&searchPath](const std::string& program) { return ProgramFound(program, searchPath); }};
   FileChannels files;
   const BoardCheckReport report = CheckBoard(files, host);
@@ -122,7 +115,9 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
                        "': " + std::strerror(errno));
     return kUsageStatus;
   }
-  if (options.check) return RunCheck();
+  if (options.check) return RunCheck(options.glyphs);
+  hostSettings.glyphs = options.glyphs;
+  hostSettings.trueColor = options.trueColor;
   return RunBoard(hostSettings);
 }
 

@@ -45,6 +45,18 @@ class JobControlScope {
   JobControlScope& operator=(const JobControlScope&) = delete;
 };
 
+// What is found out about the terminal, with what the command line chose in
+// its place.
+PosixTerminal::Options TerminalOptions(const HostSettings& hostSettings) {
+  PosixTerminal::Options options = PosixTerminal::Options::FromEnvironment();
+  if (hostSettings.glyphs) {
+    options.utf8 = *hostSettings.glyphs == GlyphSet::kUtf8;
+    options.cp437Bytes = *hostSettings.glyphs == GlyphSet::kCp437;
+  }
+  if (hostSettings.trueColor) options.trueColor = *hostSettings.trueColor;
+  return options;
+}
+
 }  // namespace
 
 // The start of the process, step by step as this host has it:
@@ -87,7 +99,8 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                const std::function<void()>& closeAllChannels, NumberParser parseNumber,
                const HostSettings& hostSettings) {
   InstallSignalHandlers();
-  const std::unique_ptr<PosixTerminal> posixTerminal = PosixTerminal::Open();
+  const std::unique_ptr<PosixTerminal> posixTerminal =
+      PosixTerminal::Open(TerminalOptions(hostSettings));
   NullTerminal noTerminal;
   Terminal& terminal = posixTerminal ? static_cast<Terminal&>(*posixTerminal) : noTerminal;
 

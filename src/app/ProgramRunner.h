@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "console/process/ConsoleServices.h"
 #include "console/reply/LineInput.h"
+#include "console/screen/Cp437.h"
 
 namespace kelvane {
 
@@ -13,6 +15,11 @@ class CommandLog;
 struct HostSettings {
   // Where every command run is noted (--log), or nullptr.
   CommandLog* commandLog = nullptr;
+  // In place of what the locale says (--charset).
+  std::optional<GlyphSet> glyphs;
+  // 24-bit colour or the 16 colours, in place of what the terminal is found
+  // to take (--colors).
+  std::optional<bool> trueColor;
 };
 
 // The process around the control program. Sets the process up on the real

@@ -20,6 +20,12 @@ std::string Outcome(const ParsedCommandLine& parsed) {
   if (options.version) text += " version";
   if (options.check) text += " check";
   if (options.logFile) text += " log=" + *options.logFile;
+  if (options.glyphs) {
+    text += *options.glyphs == GlyphSet::kUtf8    ? " utf8"
+            : *options.glyphs == GlyphSet::kCp437 ? " cp437"
+                                                  : " ascii";
+  }
+  if (options.trueColor) text += *options.trueColor ? " 24bit" : " 16";
   if (options.boardDirectory) text += " board=" + *options.boardDirectory;
   return text.empty() ? "run" : text.substr(1);
 }
@@ -64,6 +70,15 @@ TEST(ParseCommandLine, TakesEachOptionInEveryFormAndNamesWhatIsWrong) {
       {{"--log", "console.log"}, "log=console.log"},
       {{"--log=console.log", "-h"}, "help log=console.log"},
       {{"--log"}, "error: option '--log' needs a file"},
+      {{"--charset=utf8"}, "utf8"},
+      {{"--charset", "cp437"}, "cp437"},
+      {{"--charset=cp437", "--charset=ascii"}, "ascii"},
+      {{"--charset=latin1"},
+       "error: unknown character set 'latin1' for --charset (utf8, cp437 or ascii)"},
+      {{"--charset"}, "error: option '--charset' needs a character set"},
+      {{"--colors=24bit"}, "24bit"},
+      {{"--colors", "16"}, "16"},
+      {{"--colors=256"}, "error: unknown colour mode '256' for --colors (24bit or 16)"},
       // A fault is reported even where --help would end the program anyway.
       {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
   };

@@ -23,6 +23,7 @@
 #include "console/posix/Signals.h"
 #include "console/posix/TerminalAnswers.h"
 #include "console/posix/WriteFully.h"
+#include "console/screen/Cp437.h"
 
 namespace kelvane {
 namespace {
@@ -81,8 +82,7 @@ PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
   return options;
 }
 
-std::unique_ptr<PosixTerminal> PosixTerminal::Open() {
-  const Options options = Options::FromEnvironment();
+std::unique_ptr<PosixTerminal> PosixTerminal::Open(Options options) {
   termios settings{};
   if (isatty(1) && tcgetattr(1, &settings) == 0) {
     return std::unique_ptr<PosixTerminal>(new PosixTerminal(1, false, settings, options));
@@ -108,7 +108,9 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       ownsFd(ownsTerminalFd),
       inputFd(terminalFd),
       ownSettings(settings),
-      encoder({terminalOptions.trueColor, terminalOptions.utf8}, kDefaultSize) {
+      encoder({terminalOptions.trueColor, terminalOptions.utf8, terminalOptions.cp437Bytes},
+              kDefaultSize),
+      keysAsCp437Bytes(terminalOptions.cp437Bytes) {
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) inputFd = IsStandardInput() ? 0 : -1;
   Size();
 }
@@ -360,7 +362,7 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
     PushKeyFlags();
   }
   // Whatever is not part of the answers was typed meanwhile and stays as keys.
-  queued.insert(queued.end(), answers.keys.begin(), answers.keys.end());
+  QueueKeys(answers.keys);
   if (answers.position) {
     if (!answers.complete && answersDa1) {
       answersDa1 = false;
@@ -390,7 +392,22 @@ void PosixTerminal::AwaitOverdueAnswer() {
   }
   // An answer that has not come by now is not awaited again.
   answerOverdue = false;
-  queued.insert(queued.end(), got.begin(), got.end());
+  QueueKeys(got);
+}
+
+void PosixTerminal::QueueKeys(std::string_view bytes) {
+  if (!keysAsCp437Bytes) {
+    queued.insert(queued.end(), bytes.begin(), bytes.end());
+    return;
+  }
+  // A terminal whose font is code page 437 sends what is typed as those
+  // bytes; the key decoder reads UTF-8, and takes each glyph back to its byte.
+  for (const char byte : bytes) {
+    const std::string_view typed = static_cast<unsigned char>(byte) >= 0x80
+                                       ? Cp437ToUtf8(static_cast<std::uint8_t>(byte))
+                                       : std::string_view(&byte, 1);
+    queued.insert(queued.end(), typed.begin(), typed.end());
+  }
 }
 
 bool PosixTerminal::ReadInto(std::string& got, int timeoutMs) {
@@ -436,14 +453,16 @@ InputBytes::Result PosixTerminal::Next(int timeoutMs) {
     // caller to look at.
     ThrowIfTerminationPending();
     if (!waitGoesOn) {
-      queued.insert(queued.end(), got.begin(), got.end());
+      QueueKeys(got);
       ActOnJobControl();
       return {Status::kTimedOut, 0};
     }
     if (got.empty() && deadline.Passed()) return {Status::kTimedOut, 0};
   }
-  queued.insert(queued.end(), got.begin() + 1, got.end());
-  return {Status::kByte, static_cast<std::uint8_t>(got.front())};
+  QueueKeys(got);
+  const std::uint8_t byte = queued.front();
+  queued.pop_front();
+  return {Status::kByte, byte};
 }
 
 void PosixTerminal::Discard() {

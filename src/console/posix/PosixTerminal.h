@@ -33,6 +33,9 @@ class PosixTerminal final : public Terminal, public InputBytes {
     bool trueColor = false;
     // Glyphs as UTF-8; else their ASCII stand-ins.
     bool utf8 = true;
+    // Glyphs as the bytes themselves, whatever utf8 says, for a terminal whose
+    // font is code page 437 (--charset=cp437).
+    bool cp437Bytes = false;
     // trueColor from COLORTERM (truecolor or 24bit), utf8 from the locale's
     // character set.
     static Options FromEnvironment();
@@ -40,7 +43,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
 
   // Standard output when it is a terminal, else the controlling terminal, else
   // nullptr (no terminal at all). Nothing is changed on the terminal yet.
-  static std::unique_ptr<PosixTerminal> Open();
+  static std::unique_ptr<PosixTerminal> Open(Options options = Options::FromEnvironment());
   // A terminal already open on fd, which stays the caller's to close; nullptr
   // when fd is not a terminal.
   static std::unique_ptr<PosixTerminal> OnDescriptor(int fd, Options options);
@@ -135,6 +138,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // Takes an answer to a cursor query that came after its wait out of bytes
   // read as keys.
   void DropLateAnswer(std::string& got);
+  // Bytes that arrived as keys, behind those already waiting.
+  void QueueKeys(std::string_view bytes);
   // Before the terminal goes back to its own settings: an answer still to come
   // would be echoed there and read by whatever runs next, so it is awaited
   // (about a second at most) and dropped.
@@ -158,6 +163,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
   bool gone = false;
 
   TerminalEncoder encoder;
+  // Typed characters arrive as code page 437 bytes (Options::cp437Bytes).
+  const bool keysAsCp437Bytes;
   // What the program last asked for with SetCursor.
   std::optional<ScreenPosition> displayCursor;
   std::optional<CursorShape> displayShape;

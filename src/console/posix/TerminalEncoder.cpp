@@ -289,11 +289,7 @@ void TerminalEncoder::WriteCells(ScreenPosition at, std::span<const Cell> cells)
     if (column >= 1) {
       MoveCursor({at.row, column});
       SetAttribute(cell.attribute);
-      if (options.utf8) {
-        out += Cp437ToUtf8(cell.glyph);
-      } else {
-        out += Cp437ToAscii(cell.glyph);
-      }
+      AppendGlyph(out, cell.glyph, options.Glyphs());
       // Autowrap is off: the last column keeps the cursor.
       realCursor = ScreenPosition{at.row, std::min(column + 1, screenSize.columns)};
     }

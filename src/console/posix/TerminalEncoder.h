@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/screen/Cp437.h"
 #include "console/screen/Terminal.h"
 
 namespace kelvane {
@@ -31,6 +32,12 @@ class TerminalEncoder {
     bool trueColor = false;
     // Glyphs as UTF-8; else their ASCII stand-ins.
     bool utf8 = true;
+    // Glyphs as the bytes themselves, whatever utf8 says (GlyphSet::kCp437).
+    bool cp437Bytes = false;
+
+    GlyphSet Glyphs() const {
+      return cp437Bytes ? GlyphSet::kCp437 : utf8 ? GlyphSet::kUtf8 : GlyphSet::kAscii;
+    }
   };
 
   TerminalEncoder(Options options, ScreenSize size);

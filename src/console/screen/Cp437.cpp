@@ -93,6 +93,20 @@ std::string_view Cp437ToUtf8(std::uint8_t byte) { return kUtf8[byte]; }
 
 char Cp437ToAscii(std::uint8_t byte) { return kAscii[byte]; }
 
+void AppendGlyph(std::string& out, std::uint8_t byte, GlyphSet glyphs) {
+  switch (glyphs) {
+    case GlyphSet::kUtf8:
+      out += Cp437ToUtf8(byte);
+      return;
+    case GlyphSet::kAscii:
+      out += Cp437ToAscii(byte);
+      return;
+    case GlyphSet::kCp437:
+      out += byte < 0x20 || byte == 0x7F ? Cp437ToAscii(byte) : static_cast<char>(byte);
+      return;
+  }
+}
+
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
   if (character < 0x80) return static_cast<std::uint8_t>(character);
   static const Reverse reverse = BuildReverse();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelvane {
@@ -27,6 +28,19 @@ std::string_view Cp437ToUtf8(std::uint8_t byte);
 //   everything else (faces, suits, notes, capital Greek, most mathematics) is ?.
 // Never a control byte.
 char Cp437ToAscii(std::uint8_t byte);
+
+// How glyphs reach a terminal.
+enum class GlyphSet {
+  kUtf8,   // their Unicode characters, in UTF-8
+  kAscii,  // the ASCII stand-ins of Cp437ToAscii
+  // The bytes as they are, for a terminal whose font is code page 437 itself;
+  // the control bytes 0x00 to 0x1F and 0x7F, which such a terminal acts on,
+  // as their ASCII stand-ins.
+  kCp437,
+};
+
+// Appends the glyph of a byte in a glyph set.
+void AppendGlyph(std::string& out, std::uint8_t byte, GlyphSet glyphs);
 
 // The byte whose glyph is a typed character, for keys that arrive as UTF-8.
 // ASCII (0x00 to 0x7F) maps to itself; other characters map to the byte with

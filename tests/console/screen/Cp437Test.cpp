@@ -87,5 +87,24 @@ TEST(Cp437ToAscii, GivesAPrintableStandInForEveryByte) {
   }
 }
 
+// The code page 437 set sends every byte as it is except the control bytes,
+// which such a terminal would act on.
+TEST(AppendGlyph, SendsEachByteInTheChosenSet) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const auto glyph = static_cast<std::uint8_t>(byte);
+    std::string utf8;
+    std::string ascii;
+    std::string cp437;
+    AppendGlyph(utf8, glyph, GlyphSet::kUtf8);
+    AppendGlyph(ascii, glyph, GlyphSet::kAscii);
+    AppendGlyph(cp437, glyph, GlyphSet::kCp437);
+    EXPECT_EQ(utf8, Cp437ToUtf8(glyph));
+    EXPECT_EQ(ascii, std::string(1, Cp437ToAscii(glyph)));
+    const bool control = byte < 0x20 || byte == 0x7F;
+    EXPECT_EQ(cp437, control ? ascii : std::string(1, static_cast<char>(byte)));
+  }
+}
+
 }  // namespace
 }  // namespace kelvane
