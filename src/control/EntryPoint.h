@@ -12,9 +12,10 @@ namespace kelvane {
 // The numbers are fixed: an error report names the failing step by its error
 // location, segment = the number of the entry point the step belongs to,
 // offset = the number of the step within that entry point, counted from 1 in
-// the order the steps stand in the code. A step inside a loop keeps its number
-// on every pass (EntrySteps counts them). So 0003:0001 is the opening of the colour file in
-// ReloadColors, 0005:0009 the reading of the reply at the command prompt.
+// the order the steps stand in the code (EntrySteps counts them). A step inside
+// a loop keeps its number on every pass. So 0003:0001 is the opening of the
+// colour file in ReloadColors, 0005:0009 the reading of the reply at the
+// command prompt.
 enum class EntryPoint : std::uint16_t {
   kStartUp = 1,
   kMainScreen = 2,
