@@ -158,5 +158,28 @@ TEST(ConsoleSession, AHangUpDuringACommandHangsItUpAndEndsWith129WhenItHasEnded)
   }
 }
 
+TEST(ConsoleSession, AHangUpDuringTheShellHangsUpTheShellThatTookTheTerminal) {
+  // The interactive shell of S puts itself and each of its jobs in a process
+  // group of its own; it is hung up itself, and would otherwise go on waiting
+  // for its job.
+  const BoardFixture board(SessionBoard());
+  PtyOptions options = OnTheBoard(board);
+  options.environment["PS1"] = "shell> ";
+  PtyProgram program(options);
+  ASSERT_TRUE(WaitForPrompt(program)) << program.Describe();
+  Reply(program, "s");
+  ASSERT_TRUE(program.WaitForText("shell> ")) << program.Describe();
+  Reply(program, ": > started; sleep 30");
+  ASSERT_TRUE(program.WaitFor([&] { return std::filesystem::exists(board.Path() / "started"); }))
+      << program.Describe();
+
+  const auto hungUp = Clock::now();
+  program.CloseTerminal();
+  const auto status = program.WaitForExit(20s);
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(128 + SIGHUP));
+  EXPECT_LT(Clock::now() - hungUp, 5s) << "it waited for the shell's job";
+}
+
 }  // namespace
 }  // namespace kelvane::testing

@@ -13,9 +13,14 @@
 namespace kelvane {
 namespace {
 
+// Under a shell the shell passes a hang-up on to the whole job, the command
+// with it; only a program that leads its session has to do it itself. An
+// interactive shell that made a process group of its own is hung up directly,
+// and passes it on to its jobs in turn.
 void PassTheHangUpOn(pid_t command) {
-  kill(command, SIGHUP);
-  if (getsid(0) == getpid()) kill(-getpgrp(), SIGHUP);
+  if (getsid(0) != getpid()) return;
+  if (getpgid(command) != getpgrp()) kill(command, SIGHUP);
+  kill(-getpgrp(), SIGHUP);
 }
 
 // A descriptor that becomes readable when the process ends (Linux 5.3 and

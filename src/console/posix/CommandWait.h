@@ -5,13 +5,15 @@
 namespace kelvane {
 
 // Waits for a command the program started to end, and reaps it, without
-// polling. A hang-up (SIGHUP) that arrives meanwhile is passed on to the
-// command once, as a login shell passes it on to its jobs: the command ends,
-// or handles it, and the program then ends through the close-down. When the
-// program leads its session (a console started by a service manager or a
-// terminal emulator) no shell above it would pass the hang-up on, so it goes
-// to the program's whole process group, in which the command and its own
-// children run. Any other signal goes on waiting. Returns the wait status.
+// polling. When the program leads its session (a console started by a service
+// manager or a terminal emulator), no shell above it passes a hang-up on to
+// the command, so a SIGHUP that arrives meanwhile is passed on once, as a
+// login shell does for its jobs: to the program's process group, in which the
+// command and its children run, and to the command itself if it made a group
+// of its own. The command ends, or handles it, and the program then ends
+// through the close-down. Under a shell, which hangs up the whole job, and for
+// every other signal, the wait goes on until the command ends. Returns the
+// wait status.
 int WaitForCommand(pid_t command);
 
 }  // namespace kelvane
