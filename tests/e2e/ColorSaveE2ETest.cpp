@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,14 +70,28 @@ std::string StraceProgram() {
   return {};
 }
 
-// The process that strace started: kelvane, once it has been forked.
+// The process that strace started: kelvane, once it has been forked. The
+// kernel lists a process's children where it keeps that list; elsewhere the
+// processes are searched for one whose parent strace is.
 pid_t TracedChild(pid_t strace) {
   const std::string children =
       "/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) + "/children";
   std::ifstream list(children);
   pid_t child = 0;
-  list >> child;
-  return child;
+  if (list >> child) return child;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid ...: the name may hold blanks and parentheses.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == strace) return std::stoi(pid);
+  }
+  return 0;
 }
 
 // Runs the save held at a chosen moment, under strace: it delays the return of
