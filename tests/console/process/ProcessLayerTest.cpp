@@ -10,16 +10,20 @@
 #include "common/Termination.h"
 #include "console/posix/FdOutputStream.h"
 #include "console/process/ProcessLayer.h"
+#include "support/RecordingPrinter.h"
 #include "support/RecordingTerminal.h"
 #include "support/ScriptedKeyboard.h"
 #include "support/StringOutputStream.h"
+#include "support/TypedKeys.h"
 
 namespace kelvane {
 namespace {
 
+using testing::RecordingPrinter;
 using testing::RecordingTerminal;
 using testing::ScriptedKeyboard;
 using testing::StringOutputStream;
+using testing::TypedKeys;
 
 constexpr ErrorLocation kStep{0x1A2B, 0x00C4};
 const std::string kFileNotFoundReport =
@@ -226,6 +230,29 @@ TEST(ProcessLayerRun, OutputThatCannotBeDeliveredFailsEvenACleanEnd) {
   }
   close(ends[1]);
   sigaction(SIGPIPE, &saved, nullptr);
+}
+
+TEST(ProcessLayerRun, TheCloseDownTakesTheKeyboardWatcherOutBeforeTheTerminalGoes) {
+  RecordingTerminal terminal;
+  StringOutputStream output;
+  TextScreen screen(terminal, output, true);
+  TypedKeys keys;
+  RecordingPrinter printer;
+  std::vector<bool> releasedAtSwitch;
+  HotKeys hotKeys(&keys, keys, printer,
+                  {[&](bool) { releasedAtSwitch.push_back(terminal.Released()); }, nullptr});
+  ProcessState state;
+  StepPoll steps(&hotKeys);
+  ProcessLayer layer(state, screen, terminal, hotKeys.ProcessKeys(), output, steps, &hotKeys,
+                     [] {});
+  layer.Run([&] {
+    screen.StartScreen();
+    hotKeys.InstallKeyboardWatcher();
+    return 0;
+  });
+  EXPECT_EQ(releasedAtSwitch, (std::vector<bool>{false, false}))
+      << "in at the start, out at the end";
+  EXPECT_TRUE(terminal.Released());
 }
 
 }  // namespace
