@@ -106,9 +106,11 @@ void ReplyLayout::PlaceCursor(std::string_view line, std::size_t cursorIndex) {
 
 void ReplyLayout::Reshow(std::string_view line, std::size_t cursorIndex, bool continued) {
   if (!echo) return;
-  // In the old layout: the rows the reply took, and those above the cursor's.
+  // In the old layout: the rows the reply took, those above the cursor's, and
+  // how far its cells reached.
   const std::size_t oldRowCount = replyRows.size();
   const std::size_t rowsAbove = std::min(PlaceOf(cursorIndex).rowIndex, oldRowCount - 1);
+  const std::size_t oldShown = std::max(shownLength, line.size());
   int firstRow = 0;
   int firstColumn = 1;
   if (continued) {
@@ -123,16 +125,21 @@ void ReplyLayout::Reshow(std::string_view line, std::size_t cursorIndex, bool co
   const std::vector<Cell> requestText = request;
   for (const Cell& cell : requestText) screen.PutCell(cell);
   Anchor();
-  // Blanks to the end of the reply's last row, and over the old layout's rows
-  // below it as far as the window reaches, so nothing of the old one shows.
-  const std::size_t lastRow = PlaceOf(line.empty() ? 0 : line.size() - 1).rowIndex;
-  std::size_t rowCount = lastRow + 1;
-  while (rowCount < oldRowCount &&
-         replyRows.front() + static_cast<int>(rowCount) <= screen.WindowBottom()) {
-    ++rowCount;
+  // Blanks over what the old layout showed beyond the line; a reply of more
+  // than one row may have left cells of its old rows anywhere on them, so then
+  // the blanks reach the end of its last row and the old rows below it, as far
+  // as the window reaches.
+  std::size_t end = oldShown;
+  if (oldRowCount > 1) {
+    const std::size_t lastRow = PlaceOf(line.empty() ? 0 : line.size() - 1).rowIndex;
+    std::size_t rowCount = lastRow + 1;
+    while (rowCount < oldRowCount &&
+           replyRows.front() + static_cast<int>(rowCount) <= screen.WindowBottom()) {
+      ++rowCount;
+    }
+    end = std::max(end, rowCount * static_cast<std::size_t>(columns) -
+                            static_cast<std::size_t>(startColumn - 1));
   }
-  const std::size_t end =
-      rowCount * static_cast<std::size_t>(columns) - static_cast<std::size_t>(startColumn - 1);
   DrawCells(line, 0, end);
   shownLength = line.size();
 }

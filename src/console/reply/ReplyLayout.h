@@ -35,8 +35,9 @@ class ReplyLayout {
   // drawn again, laid out for the size now. After a resize they start on the
   // row the reply began on, found from the cursor, which stood in the reply;
   // after a continue, where the shell left the cursor (on the next row when
-  // it is not at a row's start). Blanks follow to the end of the reply's last
-  // row and over the rows of the old layout below it.
+  // it is not at a row's start). Blanks follow over what the old layout
+  // showed beyond the line (for a reply of more than one row: to the end of
+  // its last row and over the old rows below it).
   void Reshow(std::string_view line, std::size_t cursorIndex, bool continued);
 
  private:
