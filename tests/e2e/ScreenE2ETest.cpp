@@ -150,7 +150,7 @@ class ScreenE2E : public ::testing::Test {
     EXPECT_EQ(screen.ScrollRegion(), (std::pair{1, screen.Rows()}));
     EXPECT_TRUE(screen.CursorVisible());
     const std::string& output = program.Output();
-    EXPECT_NE(output.rfind("\x1b[0 q"), std::string::npos) << "the default cursor shape";
+    EXPECT_NE(output.rfind(endShape), std::string::npos) << "the cursor shape found at the start";
     if (lastModel && lastModel->rows <= screen.Rows()) {
       const GridPosition at{lastModel->position.row,
                             std::min(lastModel->position.column, lastModel->columns)};
@@ -166,6 +166,8 @@ class ScreenE2E : public ::testing::Test {
 
   TempDirectory directory;
   std::optional<Model> lastModel;
+  // The default where the terminal does not say its shape.
+  std::string endShape = "\x1b[0 q";
 };
 
 TEST_F(ScreenE2E, ClearsInColourAndPrintsInTheNewColours) {
@@ -263,14 +265,40 @@ std::vector<std::string> GlyphsAndColoursScript() {
   return script;
 }
 
+// Whether anything was drawn in 24-bit colour: the start-up query's own probe,
+// a colour set only to be read back, does not count.
+bool DrawsIn24BitColour(std::string output) {
+  constexpr std::string_view kProbe = "\x1b[38;2;1;2;3m";
+  if (const std::size_t probe = output.find(kProbe); probe != std::string::npos) {
+    output.erase(probe, kProbe.size());
+  }
+  return output.find("38;2;") != std::string::npos;
+}
+
 TEST_F(ScreenE2E, ShowsEveryGlyphAndColourInEachColourMode) {
-  for (bool trueColor : {true, false}) {
-    SCOPED_TRACE(trueColor ? "COLORTERM=truecolor" : "no COLORTERM");
+  struct Case {
+    std::string_view name;
+    bool colorTerm;
+    bool answersStatusStrings;
+    bool trueColor;
+  };
+  const Case cases[] = {
+      {"COLORTERM=truecolor", true, false, true},
+      {"no COLORTERM", false, false, false},
+      // Where COLORTERM says nothing the terminal is asked; libvterm reads a
+      // 24-bit colour back.
+      {"no COLORTERM, a terminal that reads 24-bit colour back", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     PtyOptions options = Driver(GlyphsAndColoursScript());
-    if (trueColor) options.environment["COLORTERM"] = "truecolor";
+    if (c.colorTerm) options.environment["COLORTERM"] = "truecolor";
+    options.answerStatusStrings = c.answersStatusStrings;
+    // libvterm says its own shape as found: a blinking block.
+    endShape = c.answersStatusStrings ? "\x1b[1 q" : "\x1b[0 q";
     PtyProgram program(options);
     ASSERT_TRUE(ShowsModel(program, "glyphs"));
-    EXPECT_EQ(program.Output().find("38;2;") != std::string::npos, trueColor);
+    EXPECT_EQ(DrawsIn24BitColour(program.Output()), c.trueColor);
     EndsLeavingTheTerminalAsFound(program);
     std::filesystem::remove(DumpPath("glyphs"));
   }
@@ -429,6 +457,28 @@ TEST_F(ScreenE2E, ShowsTheCursorInItsShapesAtThePrintPosition) {
   ASSERT_TRUE(ShowsModel(program, "hidden"));
   ASSERT_TRUE(program.WaitFor([&] { return !screen.CursorVisible(); })) << program.Describe();
   EndsLeavingTheTerminalAsFound(program);
+}
+
+// The shape the cursor had before the program (a bar, set in the shell) comes
+// back at the end where the terminal says it (DECRQSS); elsewhere the
+// terminal's default.
+TEST_F(ScreenE2E, GivesTheCursorBackInTheShapeItFound) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "a terminal that says its cursor shape" : "one that does not");
+    PtyOptions options = Driver({"clear", "cursor insert", "dump insert", "wait-key"});
+    options.answerStatusStrings = answers;
+    options.shownBefore = "\x1b[6 q";
+    PtyProgram program(options);
+    ASSERT_TRUE(ShowsModel(program, "insert"));
+    ASSERT_TRUE(
+        program.WaitFor([&] { return program.Screen().CursorShape() == CursorLook::kBlock; }));
+    endShape = answers ? "\x1b[6 q" : "\x1b[0 q";
+    program.Type("x");
+    ChecksTheEnd(program, 0);
+    EXPECT_EQ(program.Screen().CursorShape(), answers ? CursorLook::kBar : CursorLook::kBlock);
+    EXPECT_EQ(program.Screen().CursorBlinking(), !answers);
+    std::filesystem::remove(DumpPath("insert"));
+  }
 }
 
 TEST_F(ScreenE2E, HandsTheTerminalToACommandAndTakesItBack) {

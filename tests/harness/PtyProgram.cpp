@@ -90,6 +90,15 @@ std::string FindProgram(const std::string& name, const std::map<std::string, std
   return name;
 }
 
+// Takes the status strings (ESC P ... ESC \\) out of the emulator's answers.
+void DropStatusStrings(std::string& answers) {
+  for (std::size_t start = answers.find("\x1bP"); start != std::string::npos;
+       start = answers.find("\x1bP", start)) {
+    const std::size_t end = answers.find("\x1b\\", start + 2);
+    answers.erase(start, end == std::string::npos ? std::string::npos : end + 2 - start);
+  }
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
@@ -144,7 +153,11 @@ std::string Printable(std::string_view bytes) {
 }
 
 PtyProgram::PtyProgram(const PtyOptions& options)
-    : screen(options.size.columns, options.size.rows), answerQueries(options.answerQueries) {
+    : screen(options.size.columns, options.size.rows),
+      answerQueries(options.answerQueries),
+      answerStatusStrings(options.answerStatusStrings) {
+  screen.Feed(options.shownBefore);
+  screen.TakeAnswers();
   try {
     Start(options);
   } catch (...) {
@@ -295,6 +308,7 @@ void PtyProgram::TakeTerminalOutput() {
       output += bytes;
       screen.Feed(bytes);
       std::string answers = screen.TakeAnswers();
+      if (!answerStatusStrings) DropStatusStrings(answers);
       if (answerQueries) toTerminal += answers;
       continue;
     }

@@ -21,6 +21,9 @@
 //   LANG, COLORTERM, COMSPEC, SHELL, ...); InheritedEnvironment() is the test's.
 // - The emulator answers queries (cursor position report, DA1, ...) back to the
 //   program unless options.answerQueries is false (a terminal that never answers).
+//   Its answers to DECRQSS (the status strings, ESC P ... ESC \, such as the
+//   colours in force or the cursor's shape) are held back, as from the many
+//   terminals that do not have it, unless options.answerStatusStrings is true.
 // - Standard input is the terminal, or bytes fed through a pipe that is closed
 //   once they are written, or a file. Standard output and standard error can be
 //   captured through pipes; the pty stays the controlling terminal (/dev/tty).
@@ -91,6 +94,10 @@ struct PtyOptions {
   std::optional<TerminalSize> reportedSize;
   std::map<std::string, std::string> environment = MinimalEnvironment();
   bool answerQueries = true;
+  bool answerStatusStrings = false;
+  // What the terminal was shown before the program started, as a shell before
+  // it may have left it (a cursor shape, colours, ...).
+  std::string shownBefore;
   StandardInput standardInput = StandardInput::kTerminal;
   std::string standardInputBytes;           // for kBytes
   std::filesystem::path standardInputFile;  // for kFile
@@ -174,6 +181,7 @@ class PtyProgram {
   bool terminalEnded = false;
   bool answerQueries = true;
   bool reading = true;
+  bool answerStatusStrings = false;
   std::string toTerminal;
   std::string inputBytes;
   std::size_t inputWritten = 0;

@@ -76,8 +76,11 @@ bool LocaleIsUtf8() {
 PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
   Options options;
   const char* colorTerm = std::getenv("COLORTERM");
-  options.trueColor = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 ||
-                                               std::strcmp(colorTerm, "24bit") == 0);
+  // COLORTERM says so where it can; ssh does not pass it on and xterm does not
+  // set it, so elsewhere the terminal is asked.
+  const bool says24Bit = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 ||
+                                                  std::strcmp(colorTerm, "24bit") == 0);
+  options.trueColor = says24Bit ? std::optional<bool>(true) : std::nullopt;
   options.utf8 = LocaleIsUtf8();
   return options;
 }
@@ -108,9 +111,11 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       ownsFd(ownsTerminalFd),
       inputFd(terminalFd),
       ownSettings(settings),
-      encoder({terminalOptions.trueColor, terminalOptions.utf8, terminalOptions.cp437Bytes},
+      encoder({terminalOptions.trueColor.value_or(false), terminalOptions.utf8,
+               terminalOptions.cp437Bytes},
               kDefaultSize),
-      keysAsCp437Bytes(terminalOptions.cp437Bytes) {
+      keysAsCp437Bytes(terminalOptions.cp437Bytes),
+      askTrueColor(!terminalOptions.trueColor.has_value()) {
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) inputFd = IsStandardInput() ? 0 : -1;
   Size();
 }
@@ -341,8 +346,8 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   // Also with a termination pending: the close-down leaves the cursor at the
   // print position, which after a command is where the command left it.
   if (!askCursor || inputFd < 0) return lastKnownCursor;
-  TerminalQuestions asked;
-  asked.keyProtocol = std::exchange(askKeyProtocol, false);
+  const bool starting = std::exchange(startQuery, false);
+  const TerminalQuestions asked{starting, starting && askTrueColor, starting};
   encoder.Append(QueryBytes(asked));
   WriteOut();
   std::string got;
@@ -361,6 +366,8 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
     keyProtocol = true;
     PushKeyFlags();
   }
+  if (answers.trueColor) encoder.SetTrueColor(true);
+  if (answers.cursorStyle) foundCursorStyle = *answers.cursorStyle;
   // Whatever is not part of the answers was typed meanwhile and stays as keys.
   QueueKeys(answers.keys);
   if (answers.position) {

@@ -29,15 +29,16 @@ namespace kelvane {
 class PosixTerminal final : public Terminal, public InputBytes {
  public:
   struct Options {
-    // 24-bit colour SGR; else the 16 SGR colours.
-    bool trueColor = false;
+    // 24-bit colour SGR, or the 16 SGR colours; nullopt: 24-bit where the
+    // terminal, asked with the start-up query, reads a 24-bit colour back.
+    std::optional<bool> trueColor = false;
     // Glyphs as UTF-8; else their ASCII stand-ins.
     bool utf8 = true;
     // Glyphs as the bytes themselves, whatever utf8 says, for a terminal whose
     // font is code page 437 (--charset=cp437).
     bool cp437Bytes = false;
-    // trueColor from COLORTERM (truecolor or 24bit), utf8 from the locale's
-    // character set.
+    // trueColor from COLORTERM (truecolor or 24bit: true; else to be asked),
+    // utf8 from the locale's character set.
     static Options FromEnvironment();
   };
 
@@ -57,7 +58,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // Whether keys can be read from this terminal.
   bool ReadsKeys() const { return inputFd >= 0; }
   // Whether the terminal has the kitty keyboard protocol (asked with the first
-  // cursor query). While the program owns the terminal the protocol's flags
+  // cursor query, as are its cursor shape and whether it takes 24-bit colour). While the program owns the terminal the protocol's flags
   // are pushed (KittyKeyboardProtocol.h); HandOver, Release and the crash
   // restore pop them, TakeBack pushes them again.
   bool HasKeyProtocol() const { return keyProtocol; }
@@ -184,8 +185,11 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // A query's wait ended before the terminal's answer came; it may still come.
   bool answerOverdue = false;
   std::optional<ScreenPosition> lastKnownCursor;
-  // The first cursor query also asks for the kitty keyboard protocol.
-  bool askKeyProtocol = true;
+  // The first cursor query, the one at the start, also asks for the kitty
+  // keyboard protocol, the cursor's shape and, when the options leave it
+  // open, whether the terminal takes 24-bit colour.
+  bool startQuery = true;
+  bool askTrueColor;
   bool keyProtocol = false;
   std::atomic<bool> keyFlagsPushed{false};
   std::atomic<bool> inputSignalOn{false};

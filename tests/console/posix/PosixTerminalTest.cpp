@@ -371,8 +371,8 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
 
   std::future<std::string> asked = AnswerQuery("\x1b[7;3R\x1b[?62;22c");
   const std::optional<ScreenPosition> left = terminal->TakeBack();
-  // The first query also asks for the kitty keyboard protocol.
-  EXPECT_EQ(asked.get(), "\x1b[?7l\x1b[?u\x1b[6n\x1b[c")
+  // The first query also asks for the cursor's shape and the kitty keyboard protocol.
+  EXPECT_EQ(asked.get(), "\x1b[?7l\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c")
       << "autowrap off and the query in one write";
   EXPECT_EQ(left, (ScreenPosition{7, 3}));
   termios takenBack{};
@@ -434,13 +434,49 @@ TEST_F(PtyTerminal, TakesTheCursorPositionFromTheAnswerAndKeepsKeysTypedMeanwhil
     Start();
     std::future<std::string> asked = AnswerQuery(std::string(c.reply));
     EXPECT_EQ(terminal->QueryCursor(), c.position);
-    EXPECT_EQ(asked.get(), "\x1b[?u\x1b[6n\x1b[c");
+    EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c");
     std::string typed;
     for (InputBytes::Result next = terminal->Next(100); next.status == InputBytes::Status::kByte;
          next = terminal->Next(100)) {
       typed += static_cast<char>(next.byte);
     }
     EXPECT_EQ(typed, c.typed);
+  }
+}
+
+// Where COLORTERM says nothing the start-up query asks whether a 24-bit colour
+// reads back; it also asks the cursor's shape, which the end and the crash
+// restore give back.
+TEST_F(PtyTerminal, TakesTrueColourAndTheCursorShapeFromTheStartUpAnswers) {
+  struct Case {
+    std::string_view name;
+    std::string reply;
+    std::string_view firstColour;
+    std::string_view shape;
+  };
+  const Case cases[] = {
+      {"xterm", "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1bP1$r6 q\x1b\\\x1b[2;2R\x1b[?64;1c",
+       "\x1b[0;38;2;255;255;85;48;2;0;0;170m", "\x1b[6 q"},
+      {"a terminal without DECRQSS", "\x1b[2;2R\x1b[?1;2c", "\x1b[0;93;44m", "\x1b[0 q"},
+      {"16 colours read back", "\x1bP1$r0;37m\x1b\\\x1bP1$r2 q\x1b\\\x1b[2;2R\x1b[?6c",
+       "\x1b[0;93;44m", "\x1b[2 q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(Options{std::nullopt, true});
+    std::future<std::string> asked = AnswerQuery(c.reply);
+    EXPECT_EQ(terminal->QueryCursor(), (ScreenPosition{2, 2}));
+    EXPECT_EQ(asked.get(),
+              "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c");
+    EXPECT_EQ(Draw({2, 2}, "x", 0x1E),
+              "\x1b[4l\x1b[?6l\x1b[r\n\x1b[C" + std::string(c.firstColour) + "x");
+    EXPECT_EQ(terminal->CrashRestoreBytes(),
+              "\x1b"
+              "7\x1b[r\x1b"
+              "8\x1b[?7h\x1b[0m" +
+                  std::string(c.shape) + "\x1b[?25h");
+    terminal->Release();
+    EXPECT_TRUE(Output().ends_with(std::string(c.shape) + "\x1b[?25h"));
   }
 }
 
