@@ -644,7 +644,7 @@ TEST_F(PtyTerminal, EndsAWaitForABreakOrResizeWithoutTakingTheirNotes) {
   // which would home it.
   std::future<std::string> asked = AnswerQuery("\x1b[24;1R\x1b[?62c");
   const std::optional<TerminalChange> change = terminal->TakeChange();
-  EXPECT_EQ(asked.get(), "\x1b[?u\x1b[6n\x1b[c");
+  EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c");
   EXPECT_EQ(change,
             (TerminalChange{{100, 30}, false, ScreenPosition{24, 1}, ScreenPosition{24, 1}}));
   EXPECT_EQ(terminal->TakeChange(), std::nullopt);
