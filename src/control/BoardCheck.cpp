@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,7 @@ enum class Effect {
   kGoesOn,          // a warning: the run goes on
   kStopsAtStart,    // the run ends before its first prompt
   kStopsAtCommand,  // the run ends when it runs the command
+  kNeverEnds,       // the run waits there, or reads on, until it is stopped from outside
 };
 
 // The order in which a run meets the parts of its start, so that the first
@@ -62,6 +64,27 @@ std::string ErrorStop(MessageKey key) {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A board file's name as the directory lookup compares names.
+std::string CaseFree(const std::string& name) { return CaseFreeForm(name).value_or(name); }
+
+// Whether a board file is there but is no regular file: a FIFO, which an open
+// waits at until something writes to it, or a device, which may give bytes
+// without end. A run gets no further at either.
+bool IsSpecialFile(const std::string& name) {
+  try {
+    const LocatedFile located = LocateFile(ResolveName(name));
+    if (located.status != LocatedFile::Status::kFound) return false;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(located.Path(), error);
+    return !error &&
+           (std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status) ||
+            std::filesystem::is_block_file(status) || std::filesystem::is_socket(status));
+  } catch (const KelvaneError&) {
+    // The reading finds the same fault and reports it.
+    return false;
+  }
+}
 
 // One board file as a run read it: its bytes, where each field began and
 // ended, and the error that stopped the reading, if one did.
@@ -225,6 +248,17 @@ class BoardChecker {
         {file.Name(), line, std::move(what), effect, stage, std::move(stop), exitStatus});
   }
 
+  // Reads a board file as a run does, unless a run would get no further than
+  // opening it (IsSpecialFile): that is noted as its problem instead.
+  template <typename Reading>
+  void Read(FileReading& file, RunStage stage, Reading reading) {
+    if (IsSpecialFile(file.Name())) {
+      Add(file, 1, "the file is a FIFO or a device, not a regular file", Effect::kNeverEnds, stage);
+      return;
+    }
+    file.Run(files, reading);
+  }
+
   // The stop of a reading that failed, with what it means for this file.
   void AddReadFailure(const FileReading& file, RunStage stage, const std::string& shortRead) {
     const MessageKey key = *file.Failure();
@@ -255,12 +289,14 @@ class BoardChecker {
   void CheckSameNames(const FileReading& file, const std::string& savedAs = {}) {
     if (!file.Opened()) return;
     const LocatedFile read = LocateFile(ResolveName(file.Name()));
-    const std::vector<DirectoryEntry> entries = MatchingFiles(read.directory, file.Name());
+    const std::vector<DirectoryEntry> entries =
+        MatchingFiles(read.directory, CaseFree(file.Name()));
     if (entries.size() < 2) return;
+    std::vector<std::string> sorted;
+    for (const DirectoryEntry& entry : entries) sorted.push_back(entry.name);
+    std::sort(sorted.begin(), sorted.end());
     std::string names;
-    for (const DirectoryEntry& entry : entries) {
-      names += (names.empty() ? "" : ", ") + entry.name;
-    }
+    for (const std::string& entryName : sorted) names += (names.empty() ? "" : ", ") + entryName;
     std::string what = std::to_string(entries.size()) + " files answer to this name (" + names +
                        "); a run reads " + read.entryName;
     if (!savedAs.empty()) {
@@ -289,7 +325,7 @@ class BoardChecker {
 
   void CheckUtilityList() {
     FileReading file("extfiles.cnf");
-    file.Run(files, [&](FileChannels& channels, const ReadingWatch& watch) {
+    Read(file, RunStage::kUtilityList, [&](FileChannels& channels, const ReadingWatch& watch) {
       ReadUtilityList(channels, state.utilityCommands, watch);
     });
     extfiles = file;
@@ -318,7 +354,7 @@ class BoardChecker {
 
   void CheckSettings() {
     FileReading file("kelvane.cnf");
-    file.Run(files, [&](FileChannels& channels, const ReadingWatch& watch) {
+    Read(file, RunStage::kSettings, [&](FileChannels& channels, const ReadingWatch& watch) {
       ReadSystemSettings(channels, state.settings, watch);
     });
     settingsFile = file;
@@ -341,7 +377,7 @@ class BoardChecker {
       AddReadFailure(
           file, RunStage::kSettings,
           "the file ends after " + std::to_string(file.FieldsRead()) + " of its 7 settings");
-    } else {
+    } else if (file.Opened()) {
       const std::string bbs = "go " + settings.bbsArgument;
       text += "  at the start: ";
       if (settings.colorSwitch == "YES") {
@@ -372,7 +408,7 @@ class BoardChecker {
 
   void CheckColors() {
     FileReading file("COLORS.CHG");
-    file.Run(files, [&](FileChannels& channels, const ReadingWatch& watch) {
+    Read(file, RunStage::kColorFile, [&](FileChannels& channels, const ReadingWatch& watch) {
       ReadLiveColors(channels, state.liveColors, watch);
     });
     text += "COLORS.CHG: the colours, as the screen takes them\n";
@@ -492,7 +528,7 @@ class BoardChecker {
 
   void CheckTitle() {
     FileReading file("UTILS.CNF");
-    file.Run(files, [&](FileChannels& channels, const ReadingWatch& watch) {
+    Read(file, RunStage::kTitle, [&](FileChannels& channels, const ReadingWatch& watch) {
       ReadTitle(channels, state.promptLine, watch);
     });
     text += "UTILS.CNF: the title\n";
@@ -578,6 +614,9 @@ class BoardChecker {
         case Effect::kStopsAtCommand:
           text += problem.what + "; a run stops when it runs it: " + problem.stop + "\n";
           break;
+        case Effect::kNeverEnds:
+          text += problem.what + "; a run may wait or read here without end\n";
+          break;
       }
     }
     text += Summary(report.exitStatus);
@@ -588,7 +627,7 @@ class BoardChecker {
   std::string Summary(int& exitStatus) const {
     const Problem* first = nullptr;
     for (const Problem& problem : problems) {
-      if (problem.effect != Effect::kStopsAtStart) continue;
+      if (problem.effect != Effect::kStopsAtStart && problem.effect != Effect::kNeverEnds) continue;
       if (first == nullptr || problem.stage < first->stage) first = &problem;
     }
     if (first == nullptr) {
@@ -603,6 +642,8 @@ class BoardChecker {
     }
     exitStatus = 1;
     const std::string where = first->file + ":" + std::to_string(first->line);
+    if (first->effect == Effect::kNeverEnds)
+      return "A run may get no further than " + where + ".\n";
     if (first->effect == Effect::kStopsAtCommand) {
       return "A run starts, and stops when it runs the command of " + where + " (exit status " +
              std::to_string(first->exitStatus) + ").\n";

@@ -107,6 +107,17 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
        [](const BoardFixture& board) {
          EXPECT_EQ(board.ReadFile("colors.chg"), " 99 \r\n 99 \r\n");
        }},
+      {"extfiles.cnf and EXTFILES.CNF both present",
+       [](BoardFiles&) {},
+       [](const BoardFixture& board) { board.WriteFile("EXTFILES.CNF", "echo upper\r\n"); },
+       {"extfiles.cnf:1: warning: 2 files answer to this name (EXTFILES.CNF, extfiles.cnf); a run "
+        "reads EXTFILES.CNF; remove the others",
+        "A run starts without a stop."},
+       0,
+       "e\r0\rq\r",
+       0,
+       "1:echo upper\r\n2:\r\n",
+       {}},
       {"first settings line neither YES nor NO",
        [](BoardFiles& files) { files.kelvane = "yes\r\n" + kKelvaneTail + "edit UTILS.CNF\r\n"; },
        {},
@@ -263,6 +274,41 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
     EXPECT_EQ(run.exitStatus, test.runStatus) << run.output;
     EXPECT_NE(run.output.find(test.runShows), std::string::npos) << run.output;
     if (test.afterRun) test.afterRun(board);
+  }
+}
+
+// A FIFO or a device in place of a board file: a run waits at it, or reads
+// it, until it is stopped from outside; the check does not read it.
+TEST(BoardCheck, NamesAFileThatARunWouldNotGetPast) {
+  const struct {
+    std::string file;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"UTILS.CNF",
+       [](const std::filesystem::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"kelvane.cnf",
+       [](const std::filesystem::path& path) {
+         std::filesystem::create_symlink("/dev/zero", path);
+       }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.file);
+    const BoardFixture board;
+    board.RemoveFile(test.file);
+    test.make(board.Path() / test.file);
+    const RedirectedRun check = Kelvane(board, {"--check"});
+    EXPECT_EQ(ProblemsAndSummary(check.output),
+              (std::vector<std::string>{
+                  test.file + ":1: the file is a FIFO or a device, not a regular file; a run may "
+                              "wait or read here without end",
+                  "A run may get no further than " + test.file + ":1."}));
+    EXPECT_EQ(check.exitStatus, 1);
+
+    std::vector<std::string> command{KELVANE_BINARY};
+    const RedirectedRun run = RunRedirected(
+        command, "q\r", board.Path(), BoardEnvironment(board), [](pid_t) {},
+        std::chrono::seconds(2));
+    EXPECT_EQ(run.exitStatus, -1) << "the run ended: " << run.output;
   }
 }
 
