@@ -40,6 +40,15 @@ for file in ./usr/bin/kelvane ./usr/share/man/man1/kelvane.1.gz ./usr/share/man/
   grep -qx -- "$file" "$scratch/files" || fail "not in the package: $file"
 done
 
+# The maintainer scripts only tell a running systemd that the unit's files
+# changed: nothing is enabled or started.
+dpkg-deb -e "$deb" "$scratch/control"
+for script in postinst postrm; do
+  [ -x "$scratch/control/$script" ] || { fail "no $script"; continue; }
+  sh -n "$scratch/control/$script" || fail "$script is no shell script"
+  grep -q 'enable\|start' "$scratch/control/$script" && fail "$script enables or starts something"
+done
+
 root=$scratch/root
 dpkg -x "$deb" "$root"
 
