@@ -223,7 +223,7 @@ Options:
                      they are, for a terminal whose font is code page 437) or
                      ascii; without it, utf8 in a UTF-8 locale, else ascii
       --colors=MODE  24bit (the exact PC colours) or 16 (the 16 ANSI colours);
-                     without it, 24bit when COLORTERM says truecolor or 24bit
+                     without it, what COLORTERM or else the terminal says
       --log FILE     append a line to FILE for every command run: when it
                      started, the command line, how it ended, how long it ran
   -h, --help         show this help and end
