@@ -33,14 +33,13 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// Once a termination is noted the process is kicked every kKickIntervalNs by
+// Once a termination is noted the process is kicked every interval by
 // SIGALRM from this timer, whose handler has no SA_RESTART: a call that blocks
 // (a FIFO's open, a read, a write to a terminal that reads nothing) fails with
 // EINTR, and the loop around it looks at the note. The signal that noted the
 // termination interrupts such a call at once; the kicks catch the call that
 // began just after the loop's last look, so none outlasts a termination by
 // more than the interval.
-constexpr long kKickIntervalNs = 50'000'000;
 timer_t kickTimer{};
 std::atomic<bool> kickTimerReady{false};
 // SIGALRM is taken for the kicks also when the program was started with it
@@ -58,8 +57,8 @@ void WakeUp() {
 void StartKicks() {
   if (!kickTimerReady.load()) return;
   itimerspec every{};
-  every.it_interval.tv_nsec = kKickIntervalNs;
-  every.it_value.tv_nsec = kKickIntervalNs;
+  every.it_interval.tv_nsec = kTerminationKickIntervalNs;
+  every.it_value.tv_nsec = kTerminationKickIntervalNs;
   // timer_settime is async-signal-safe.
   timer_settime(kickTimer, 0, &every, nullptr);
 }

@@ -36,6 +36,9 @@ namespace kelvane {
 // instead of killing the program.
 void InstallSignalHandlers();
 
+// How often the kicks come once a termination is noted.
+inline constexpr long kTerminationKickIntervalNs = 50'000'000;
+
 // Notes a termination as its signal's handler does: the note, the wake-up
 // byte and the kicks. Async-signal-safe.
 void NoteHostTermination(int signalNumber);
