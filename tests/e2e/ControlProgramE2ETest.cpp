@@ -10,6 +10,7 @@
 #include "harness/PcColors.h"
 #include "harness/PtyProgram.h"
 #include "harness/TerminalKeys.h"
+#include "harness/TerminalSession.h"
 #include "support/BoardFixture.h"
 
 namespace kelvane::testing {
@@ -303,41 +304,64 @@ TEST(RunUtility, SetsItsTerminalModesAgainWhateverTheCommandLeft) {
       "printf '\\033[4h\\033[?6h\\033[?7h\\033[?25h'\r\n"
       "echo three\r\n";
   const BoardFixture board(files);
-  PtyProgram program(BoardOptions(board, true));
-  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
-  Reply(program, "e");
-  ASSERT_TRUE(program.WaitForRowText(13, "Enter external utility : ")) << program.Describe();
-  // A scrolling region of rows 5 to 10 and the cursor below it on row 20: the
-  // menu after it scrolls the whole window, not the command's region.
-  Reply(program, "1");
-  ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
-  EXPECT_EQ(program.Screen().RowText(23).substr(0, 14), "0:Exit to MAIN") << program.Describe();
-  EXPECT_EQ(program.Screen().RowText(13).substr(0, 8), "1:printf") << program.Describe();
-  EXPECT_EQ(program.Screen().RowText(6).substr(0, 26), "Enter external utility : 1")
-      << program.Describe();
-  EXPECT_EQ(program.Screen().ScrollRegion(), (std::pair{1, 24}));
-  // Insert mode, origin mode (which homes the cursor), autowrap on: the menu
-  // writes over the rows from the top, pushing nothing aside.
-  Reply(program, "2");
-  ASSERT_TRUE(program.WaitForRowText(12, "Enter external utility : ")) << program.Describe();
-  EXPECT_EQ(program.Screen().RowText(5).substr(0, 26), "5:ter external utility : 1")
-      << program.Describe();
-  EXPECT_EQ(program.Screen().DecPrivateMode(6), false) << "origin mode";
-  EXPECT_EQ(program.Screen().DecPrivateMode(7), false) << "autowrap";
-  // The region again, now that the program had set its own before: still the
-  // whole window scrolls.
-  Reply(program, "1");
-  ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
-  EXPECT_EQ(program.Screen().RowText(23).substr(0, 14), "0:Exit to MAIN") << program.Describe();
-  EXPECT_EQ(program.Screen().ScrollRegion(), (std::pair{1, 24}));
-  // The end right after the menu.
-  Reply(program, "0");
-  ASSERT_TRUE(WaitForPrompt(program, 24)) << program.Describe();
-  QuitAndExpectCleanEnd(program);
-  EXPECT_EQ(program.Screen().ScrollRegion(), (std::pair{1, 25}));
-  EXPECT_EQ(program.Screen().DecPrivateMode(6), false) << "origin mode";
-  EXPECT_EQ(program.Screen().DecPrivateMode(7), true) << "autowrap";
-  EXPECT_TRUE(program.Screen().CursorVisible());
+  for (const Emulator emulator : kEveryEmulator) {
+    SCOPED_TRACE(EmulatorName(emulator));
+    const std::unique_ptr<TerminalSession> session =
+        StartSession(emulator, BoardOptions(board, true));
+    TerminalSession& program = *session;
+    VirtualScreen* const modes = program.Emulated();
+    const auto reply = [&](std::string_view text) {
+      program.Type(text);
+      program.Type(keys::kEnter);
+    };
+    ASSERT_TRUE(program.WaitFor([&] {
+      return std::regex_search(program.RowText(1), kPromptPattern);
+    })) << program.Describe();
+    reply("e");
+    ASSERT_TRUE(program.WaitForRowText(13, "Enter external utility : ")) << program.Describe();
+    // A scrolling region of rows 5 to 10 and the cursor below it on row 20: the
+    // menu after it scrolls the whole window, not the command's region.
+    reply("1");
+    ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
+    EXPECT_EQ(program.RowText(23).substr(0, 14), "0:Exit to MAIN") << program.Describe();
+    EXPECT_EQ(program.RowText(13).substr(0, 8), "1:printf") << program.Describe();
+    EXPECT_EQ(program.RowText(6).substr(0, 26), "Enter external utility : 1") << program.Describe();
+    if (modes) {
+      EXPECT_EQ(modes->ScrollRegion(), (std::pair{1, 24}));
+    }
+    // Insert mode, origin mode (which homes the cursor), autowrap on: the menu
+    // writes over the rows from the top, pushing nothing aside.
+    reply("2");
+    ASSERT_TRUE(program.WaitForRowText(12, "Enter external utility : ")) << program.Describe();
+    EXPECT_EQ(program.RowText(5).substr(0, 26), "5:ter external utility : 1") << program.Describe();
+    if (modes) {
+      EXPECT_EQ(modes->DecPrivateMode(6), false) << "origin mode";
+      EXPECT_EQ(modes->DecPrivateMode(7), false) << "autowrap";
+    }
+    // The region again, now that the program had set its own before: still the
+    // whole window scrolls.
+    reply("1");
+    ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
+    EXPECT_EQ(program.RowText(23).substr(0, 14), "0:Exit to MAIN") << program.Describe();
+    if (modes) {
+      EXPECT_EQ(modes->ScrollRegion(), (std::pair{1, 24}));
+    }
+    // The end right after the menu.
+    reply("0");
+    ASSERT_TRUE(program.WaitFor([&] {
+      return std::regex_search(program.RowText(24), kPromptPattern);
+    })) << program.Describe();
+    reply("q");
+    const auto status = program.WaitForExit();
+    ASSERT_TRUE(status) << program.Describe();
+    EXPECT_EQ(*status, ExitStatus::Code(0));
+    if (modes) {
+      EXPECT_EQ(modes->ScrollRegion(), (std::pair{1, 25}));
+      EXPECT_EQ(modes->DecPrivateMode(6), false) << "origin mode";
+      EXPECT_EQ(modes->DecPrivateMode(7), true) << "autowrap";
+      EXPECT_TRUE(modes->CursorVisible());
+    }
+  }
 }
 
 }  // namespace

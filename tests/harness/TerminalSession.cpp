@@ -28,6 +28,7 @@ class VtermSession final : public TerminalSession {
   GridPosition CursorPosition() override { return program.Screen().CursorPosition(); }
   bool CursorVisible() override { return program.Screen().CursorVisible(); }
   std::string Describe() override { return "libvterm " + program.Describe(); }
+  VirtualScreen* Emulated() override { return &program.Screen(); }
 
  private:
   PtyProgram program;

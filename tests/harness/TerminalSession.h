@@ -59,6 +59,9 @@ class TerminalSession {
   virtual bool CursorVisible() = 0;
   // The screen, the cursor and the exit status, for failure messages.
   virtual std::string Describe() = 0;
+  // libvterm's own screen, for what only it can be asked (the modes, the
+  // scrolling region); nullptr under tmux.
+  virtual VirtualScreen* Emulated() { return nullptr; }
 
   // The row as UTF-8, one character per column, blanks included.
   std::string RowText(int row);
