@@ -6,7 +6,6 @@
 //
 // The NAME=VALUE pairs are added to the program's environment (a fixed clock,
 // for pictures that do not change from one run to the next).
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -29,6 +28,18 @@ const std::regex kPrompt(R"([0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{2}-[0-9]{2}-[0-9]{4
 
 bool PromptOnRow(PtyProgram& program, int row) {
   return program.WaitFor([&] { return std::regex_search(program.Screen().RowText(row), kPrompt); });
+}
+
+// The program waits for a reply on that row: the cursor is shown at the end of
+// what the row holds, so the picture is taken when the screen is complete.
+bool AwaitsAReplyOnRow(PtyProgram& program, int row) {
+  return program.WaitFor([&] {
+    std::string text = program.Screen().RowText(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const auto cursor = program.Screen().CursorPosition();
+    return program.Screen().CursorVisible() && cursor.row == row &&
+           cursor.column == static_cast<int>(text.size()) + 1;
+  });
 }
 
 void Reply(PtyProgram& program, std::string_view text) {
@@ -73,17 +84,16 @@ int main(int argc, char** argv) {
 
   // The prompt with the list of commands above it.
   Reply(program, "?");
-  if (!PromptOnRow(program, 8)) return Fail(program, "no prompt below the help list");
-  program.PumpFor(std::chrono::milliseconds(200));
+  if (!PromptOnRow(program, 8) || !AwaitsAReplyOnRow(program, 8))
+    return Fail(program, "no prompt below the help list");
   if (!Write(output + "/prompt-help.svg",
              ScreenSvg(program.Screen(), "Kelvane: the prompt below the list of commands")))
     return Fail(program, "cannot write prompt-help.svg");
 
   // The colour editor, waiting for its letter.
   Reply(program, "c");
-  if (!program.WaitForRowText(13, "Enter letter to change:"))
+  if (!program.WaitForRowText(13, "Enter letter to change:") || !AwaitsAReplyOnRow(program, 13))
     return Fail(program, "no colour editor");
-  program.PumpFor(std::chrono::milliseconds(200));
   if (!Write(output + "/colour-editor.svg",
              ScreenSvg(program.Screen(), "Kelvane: the colour editor")))
     return Fail(program, "cannot write colour-editor.svg");
