@@ -72,7 +72,8 @@ int RunCheck(std::optional<GlyphSet> chosenGlyphs) {
   const std::string searchPath = path != nullptr ? path : "/usr/bin:/bin";
   const BoardCheckHost host{
       [glyphs](std::string_view bytes) { return ShownAsOnScreen(bytes, glyphs); },
-      [&searchPath](const std::string& program) { return ProgramFound(program, searchPath); }};
+      [&searchPath](const std::string& program) { return ProgramFound(program, searchPath); },
+      ProgramEnvironment()};
   FileChannels files;
   const BoardCheckReport report = CheckBoard(files, host);
   const int printed = PrintAndEnd(report.text);

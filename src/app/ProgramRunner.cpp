@@ -26,7 +26,7 @@
 extern char** environ;
 
 namespace kelvane {
-namespace {
+namespace {}  // namespace
 
 std::vector<std::string> ProgramEnvironment() {
   std::vector<std::string> entries;
@@ -35,6 +35,8 @@ std::vector<std::string> ProgramEnvironment() {
   }
   return entries;
 }
+
+namespace {
 
 // The job-control action for the life of the screen it draws on.
 class JobControlScope {

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/process/ConsoleServices.h"
 #include "console/reply/LineInput.h"
@@ -35,6 +37,9 @@ struct HostSettings {
 // first on every end. An output channel still open then was broken off, and
 // the file it would have replaced keeps its old contents. parseNumber is the number text reader
 // that the line input uses. Returns the process exit status.
+// The program's environment, entry by entry: what every command gets.
+std::vector<std::string> ProgramEnvironment();
+
 int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                const std::function<void()>& closeAllChannels, NumberParser parseNumber,
                const HostSettings& hostSettings = {});

@@ -237,6 +237,7 @@ class BoardChecker {
     CheckSettings();
     CheckColors();
     CheckTitle();
+    CheckInterpreter();
     CheckCommands();
     return Finish();
   }
@@ -545,6 +546,24 @@ class BoardChecker {
     CheckCommaCuts(file, {"the title"});
   }
 
+  // Every command line runs through the interpreter; one that cannot be
+  // started stops a run at its first command.
+  void CheckInterpreter() {
+    const std::string interpreter = FindInterpreter(host.environment);
+    text += "Commands run through the interpreter " + interpreter + "\n";
+    const std::string asStarted =
+        interpreter.find('/') == std::string::npos ? "./" + interpreter : interpreter;
+    if (host.foundOnPath(asStarted)) return;
+    const bool editorFirst =
+        settingsFile.Opened() && !settingsFile.Failure() && state.settings.colorSwitch == "NO";
+    problems.push_back(
+        {"kelvane", 0,
+         "the command interpreter " + Quoted(interpreter) + " is no program that can be started",
+         editorFirst ? Effect::kStopsAtStart : Effect::kStopsAtCommand,
+         editorFirst ? RunStage::kEditorAtStart : RunStage::kCommands,
+         ErrorStop(errors::kIllegalFunctionCall), errors::kIllegalFunctionCall});
+  }
+
   void CheckCommands() {
     std::vector<BoardCommand> commands;
     for (int number = 1; number <= UtilityCommands::kCount; ++number) {
@@ -603,7 +622,8 @@ class BoardChecker {
     text += "Problems:\n";
     if (problems.empty()) text += "  none\n";
     for (const Problem& problem : problems) {
-      text += problem.file + ":" + std::to_string(problem.line) + ": ";
+      // A problem of no file is the program's own, as a command line tool says it.
+      text += problem.file + (problem.line > 0 ? ":" + std::to_string(problem.line) : "") + ": ";
       switch (problem.effect) {
         case Effect::kGoesOn:
           text += "warning: " + problem.what + "\n";
@@ -612,7 +632,8 @@ class BoardChecker {
           text += problem.what + "; a run stops here: " + problem.stop + "\n";
           break;
         case Effect::kStopsAtCommand:
-          text += problem.what + "; a run stops when it runs it: " + problem.stop + "\n";
+          text += problem.what + "; a run stops when it runs " +
+                  (problem.line > 0 ? "it: " : "a command: ") + problem.stop + "\n";
           break;
         case Effect::kNeverEnds:
           text += problem.what + "; a run may wait or read here without end\n";
@@ -641,6 +662,11 @@ class BoardChecker {
       return "A run starts without a stop.\n";
     }
     exitStatus = 1;
+    if (first->line == 0) {
+      return std::string(first->effect == Effect::kStopsAtCommand ? "A run starts, and stops"
+                                                                  : "A run stops") +
+             " at its first command (exit status " + std::to_string(first->exitStatus) + ").\n";
+    }
     const std::string where = first->file + ":" + std::to_string(first->line);
     if (first->effect == Effect::kNeverEnds)
       return "A run may get no further than " + where + ".\n";

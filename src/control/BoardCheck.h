@@ -18,6 +18,9 @@ struct BoardCheckHost {
   // the command interpreter would find: an executable file on PATH, or at that
   // path when the name has a slash.
   std::function<bool(const std::string& program)> foundOnPath;
+  // The environment a run would hand its commands, which names the
+  // interpreter that runs them.
+  std::vector<std::string> environment;
 };
 
 struct BoardCheckReport {

@@ -343,12 +343,54 @@ TEST(BoardCheck, ReportsWhatARunDoesWithEachFile) {
             "  line 5, background: 9, light blue, shown as blue\n"
             "UTILS.CNF: the title\n"
             "  line 1: Night Owl (the prompt: hh:mm:ss:mm-dd-yyyy:Night Owl>)\n"
-            "Problems:\n"
-            "  none\n"
-            "A run starts without a stop.\n");
+            "Commands run through the interpreter " +
+                board.InterpreterPath().string() +
+                "\n"
+                "Problems:\n"
+                "  none\n"
+                "A run starts without a stop.\n");
   EXPECT_EQ(check.exitStatus, 0);
   // With NO a run starts the editor at once; the check runs nothing.
   EXPECT_TRUE(board.RecordedCalls().empty());
+}
+
+// Every command runs through the interpreter that COMSPEC, else SHELL names:
+// one that cannot be started stops a run at its first command, at the start
+// when the editor runs first.
+TEST(BoardCheck, NamesAnInterpreterThatCannotBeStarted) {
+  const struct {
+    std::string firstLine;
+    std::string problem;
+    std::string summary;
+    std::string runInput;
+  } cases[] = {
+      {"YES",
+       "kelvane: the command interpreter \"/no/such/shell\" is no program that can be started; a "
+       "run stops when it runs a command: error 5 \"Illegal function call\"",
+       "A run starts, and stops at its first command (exit status 5).", "e\r1\r"},
+      {"NO",
+       "kelvane: the command interpreter \"/no/such/shell\" is no program that can be started; a "
+       "run stops here: error 5 \"Illegal function call\"",
+       "A run stops at its first command (exit status 5).", ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.firstLine);
+    BoardFiles files;
+    files.kelvane = test.firstLine + "\r\n" + kKelvaneTail + "edit UTILS.CNF\r\n";
+    const BoardFixture board(files);
+    std::vector<std::string> environment = BoardEnvironment(board);
+    for (std::string& entry : environment) {
+      if (entry.starts_with("COMSPEC=")) entry = "COMSPEC=/no/such/shell";
+    }
+    const RedirectedRun check =
+        RunRedirected({KELVANE_BINARY, "--check"}, "", board.Path(), environment, [](pid_t) {});
+    EXPECT_EQ(ProblemsAndSummary(check.output),
+              (std::vector<std::string>{test.problem, test.summary}));
+    EXPECT_EQ(check.exitStatus, 1);
+    const RedirectedRun run =
+        RunRedirected({KELVANE_BINARY}, test.runInput, board.Path(), environment, [](pid_t) {});
+    EXPECT_EQ(run.exitStatus, 5) << run.output;
+  }
 }
 
 TEST(BoardCheck, ChecksTheBoardInTheDirectoryGiven) {
@@ -381,6 +423,7 @@ TEST(BoardCheck, LeavesTheTerminalUntouched) {
   options.arguments = {KELVANE_BINARY, "--check"};
   options.workingDirectory = board.Path();
   options.environment["PATH"] = board.Path().string() + ":/usr/bin:/bin";
+  options.environment["COMSPEC"] = board.InterpreterPath().string();
   PtyProgram program(options);
   const std::optional<ExitStatus> status = program.WaitForExit();
   ASSERT_TRUE(status) << program.Describe();
