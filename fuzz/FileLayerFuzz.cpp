@@ -65,9 +65,20 @@ const char* const kLinkTargets[] = {"COLORS.CHG", "colors.chg", "nowhere", "sub/
 const char* const kDirectories[] = {"sub", "SUB", "Sub"};
 
 std::string workDirectory;
+// Where libFuzzer was started: its paths, and the file of a failing input that
+// it writes, are relative to it.
+fs::path startDirectory;
+
+void RemoveWorkDirectory() {
+  std::error_code ignored;
+  fs::remove_all(workDirectory, ignored);
+}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "file layer promise broken: %s\n", what.c_str());
+  std::error_code ignored;
+  fs::current_path(startDirectory, ignored);
+  RemoveWorkDirectory();
   std::abort();
 }
 
@@ -342,27 +353,22 @@ void RunSession(const std::uint8_t* data, std::size_t size) {
   session.CheckNothingLeftBehind();
 }
 
-void RemoveWorkDirectory() {
-  std::error_code ignored;
-  fs::remove_all(workDirectory, ignored);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/kelvane-fuzz-files-XXXXXX";
   if (mkdtemp(pattern) == nullptr) Fail("no work directory");
   workDirectory = pattern;
+  startDirectory = fs::current_path();
   std::atexit(RemoveWorkDirectory);
   return 0;
 }
 
-// The layer works in the current directory; libFuzzer's own paths are relative
-// to the one it was started in, which is back in place before it writes.
+// The layer works in the current directory; the one libFuzzer was started in
+// is back in place before it writes anything.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path previous = fs::current_path();
   fs::current_path(workDirectory);
   RunSession(data, size);
-  fs::current_path(previous);
+  fs::current_path(startDirectory);
   return 0;
 }

@@ -202,7 +202,9 @@ void FileChannels::OpenForOutput(FileChannel& channel, const ResolvedName& name)
     if (stat(directory.c_str(), &holder) != 0) RaiseFileError(errno, FileOperation::kOpenOutput);
     channel.identity = {holder.st_dev, holder.st_ino, name.components.back().caseFree};
   }
-  if (HoldsFile(channel.identity)) RaiseError(errors::kFileAlreadyOpen);
+  if (HoldsFile(channel.identity) || WritesTo(directory, entryName)) {
+    RaiseError(errors::kFileAlreadyOpen);
+  }
 
   if (replacing) {
     // The old file is not written, but an output open must still be refused
@@ -222,6 +224,16 @@ void FileChannels::OpenForOutput(FileChannel& channel, const ResolvedName& name)
 bool FileChannels::HoldsFile(const FileIdentity& identity) const {
   for (const std::unique_ptr<FileChannel>& open : channels) {
     if (open && IdentityOf(*open) == identity) return true;
+  }
+  return false;
+}
+
+bool FileChannels::WritesTo(const std::string& directory, const std::string& entryName) const {
+  const std::string target = UpperCaseSpelling(JoinEntry(directory, entryName));
+  for (const std::unique_ptr<FileChannel>& open : channels) {
+    if (open && open->mode == ChannelMode::kOutput && UpperCaseSpelling(open->fullPath) == target) {
+      return true;
+    }
   }
   return false;
 }

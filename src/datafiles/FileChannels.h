@@ -65,6 +65,10 @@ class FileChannels {
   void OpenForInput(FileChannel& channel, ResolvedName& name);
   void OpenForOutput(FileChannel& channel, const ResolvedName& name);
   bool HoldsFile(const FileIdentity& identity) const;
+  // Whether an output channel will put its new file in place under this name
+  // (letter case aside) in this directory. Its old file may have vanished since
+  // it was opened, so its identity no longer says so.
+  bool WritesTo(const std::string& directory, const std::string& entryName) const;
   // Writes out, closes and releases one channel; the channel is released even
   // when that fails, and then the error follows.
   void CloseChannel(int channelNumber);

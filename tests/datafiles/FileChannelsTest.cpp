@@ -233,6 +233,10 @@ TEST_F(OpenFileChecks, RefusesASecondOutputChannelOnOneFile) {
   // Input makes no such test.
   files.OpenFile("I", 6, "old.txt");
   EXPECT_EQ(ReadText(files, 6), "old");
+  // Also when the old file has vanished since the first channel was opened,
+  // both would put their new file in its place.
+  fs::remove("old.txt");
+  EXPECT_EQ(RaisedError([&] { files.OpenFile("o", 5, "OLD.TXT"); }), errors::kFileAlreadyOpen);
 }
 
 // Lowers the limit of open descriptors to the ones in use, for one call.
