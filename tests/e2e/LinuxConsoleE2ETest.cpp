@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "harness/LinuxConsole.h"
 #include "harness/PtyProgram.h"
 #include "harness/ScreenModel.h"
+#include "support/BoardFixture.h"
 #include "support/TempDirectory.h"
 
 namespace kelvane::testing {
@@ -111,6 +114,48 @@ TEST_F(LinuxConsoleE2E, ShowsEveryColourWithItsOwnIntensityWhateverCameBefore) {
   StartDriver(script);
   ASSERT_TRUE(ShowsModel(1, 24));
   EndsWithAKey();
+}
+
+// The kelvane binary itself on the console, started as a getty would start a
+// program: the help list in the text colour (grey on blue) after the yellow
+// prompt, and the window scrolled by empty replies, each row in its place.
+TEST_F(LinuxConsoleE2E, RunsThePromptAndTheHelpListInTheirColours) {
+  const BoardFixture board;
+  std::map<std::string, std::string> environment = ConsoleEnvironment();
+  environment["COMSPEC"] = board.InterpreterPath().string();
+  console->Start({KELVANE_BINARY}, board.Path(), environment);
+  const std::regex prompt(
+      R"(^[0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4}:Night Owl>)");
+  const auto promptOn = [&](int row) {
+    return console->WaitFor([&](const ConsoleScreen& screen) {
+      return std::regex_search(screen.RowText(row), prompt);
+    });
+  };
+  ASSERT_TRUE(promptOn(1)) << console->Describe();
+  console->Type("?\r");
+  ASSERT_TRUE(promptOn(8)) << console->Describe();
+  for (int reply = 1; reply <= 20; ++reply) console->Type("\r");
+  // 16 replies fill the window down to row 24; 4 more scroll it by four rows.
+  ASSERT_TRUE(console->WaitFor([&](const ConsoleScreen& screen) {
+    return screen.RowText(1).starts_with("C-Color configuration");
+  })) << console->Describe();
+  ASSERT_TRUE(promptOn(24)) << console->Describe();
+  const ConsoleScreen screen = console->Read();
+  const char* const lines[] = {"C-Color configuration", "S-Shell", "T-Text editor"};
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(lines[row - 1]);
+    EXPECT_TRUE(screen.RowText(row).starts_with(lines[row - 1])) << console->Describe();
+    EXPECT_EQ(int{screen.At(row, 1).attribute}, 0x17) << "grey on blue, not bright";
+  }
+  for (int row = 4; row <= 24; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(std::regex_search(screen.RowText(row), prompt)) << console->Describe();
+    EXPECT_EQ(int{screen.At(row, 1).attribute}, 0x1E) << "yellow on blue";
+  }
+  console->Type("q\r");
+  const std::optional<int> status = console->WaitForExit();
+  ASSERT_TRUE(status) << console->Describe();
+  EXPECT_EQ(*status, 0);
 }
 
 }  // namespace
