@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "harness/KittyTerminal.h"
 #include "harness/PtyProgram.h"
 #include "harness/TerminalKeys.h"
 #include "support/BoardFixture.h"
@@ -41,9 +42,6 @@ BoardFiles SessionBoard() {
 
 // Key reports of the kitty keyboard protocol, which the test speaks for the
 // emulator: libvterm does not.
-constexpr std::string_view kFirstQuery = "\x1b[?u\x1b[6n\x1b[c";
-constexpr std::string_view kKittyAnswer = "\x1b[?0u\x1b[1;1R\x1b[?62;22c";
-constexpr std::string_view kPush = "\x1b[>1u";
 constexpr std::string_view kPause = "\x1b[57362u";
 
 PtyOptions OnTheBoard(const BoardFixture& board) {
@@ -51,16 +49,6 @@ PtyOptions OnTheBoard(const BoardFixture& board) {
   options.arguments = {KELVANE_BINARY};
   options.workingDirectory = board.Path();
   return options;
-}
-
-// Answers the first query as a terminal with the kitty keyboard protocol, so
-// that the hot keys work; the emulator answers the later ones.
-bool AnswerAsKitty(PtyProgram& program) {
-  if (!program.WaitFor([&] { return program.Output().find(kFirstQuery) != std::string::npos; }))
-    return false;
-  program.Type(kKittyAnswer);
-  program.SetAnswerQueries(true);
-  return program.WaitFor([&] { return program.Output().find(kPush) != std::string::npos; });
 }
 
 bool WaitForPrompt(PtyProgram& program) {
@@ -91,7 +79,7 @@ TEST(ConsoleSession, TheProgramLeadsItsSessionAndAStopRequestDoesNotFreezeIt) {
   PtyOptions options = OnTheBoard(board);
   options.answerQueries = false;
   PtyProgram program(options);
-  ASSERT_TRUE(AnswerAsKitty(program)) << program.Describe();
+  ASSERT_TRUE(kitty::AnswerFirstQuery(program)) << program.Describe();
   ASSERT_TRUE(WaitForPrompt(program)) << program.Describe();
   ASSERT_EQ(getsid(program.Pid()), program.Pid()) << "the harness starts it as a session leader";
 

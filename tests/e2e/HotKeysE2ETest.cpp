@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/KittyTerminal.h"
 #include "harness/PtyProgram.h"
 #include "harness/TerminalKeys.h"
 #include "support/BoardFixture.h"
@@ -26,9 +27,6 @@ constexpr std::string_view kCtrlNumLock = "\x1b[57360;5u";
 constexpr std::string_view kPause = "\x1b[57362u";
 constexpr std::string_view kCtrlPrintScreen = "\x1b[57361;5u";
 constexpr std::string_view kEscape = "\x1b[27u";
-constexpr std::string_view kFirstQuery = "\x1b[?u\x1b[6n\x1b[c";
-constexpr std::string_view kPush = "\x1b[>1u";
-constexpr std::string_view kPop = "\x1b[<u";
 
 const std::regex kPromptPattern(
     R"(^[0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4}:Night Owl>)");
@@ -46,13 +44,7 @@ PtyOptions BoardOptions(const BoardFixture& board, const std::string& path) {
 // first cursor query is answered with the protocol's flags before DA1, later
 // ones by the emulator.
 void AnswerAsKitty(PtyProgram& program) {
-  ASSERT_TRUE(program.WaitFor([&] {
-    return program.Output().find(kFirstQuery) != std::string::npos;
-  })) << program.Describe();
-  program.Type("\x1b[?0u\x1b[1;1R\x1b[?62;22c");
-  program.SetAnswerQueries(true);
-  ASSERT_TRUE(program.WaitFor([&] { return program.Output().find(kPush) != std::string::npos; }))
-      << program.Describe();
+  ASSERT_TRUE(kitty::AnswerFirstQuery(program)) << program.Describe();
 }
 
 bool WaitForPrompt(PtyProgram& program, int row) {
@@ -85,16 +77,6 @@ void AnswerTheHitAnyKeyPrompt(PtyProgram& program) {
     program.Type("k");
     program.WaitFor([&] { return !program.Running(); }, 300ms);
   }
-}
-
-// Push and pop marks in the order the program sent them: '+' and '-'.
-std::string PushesAndPops(const std::string& output) {
-  std::string marks;
-  for (std::size_t at = 0; at < output.size(); ++at) {
-    if (output.compare(at, kPush.size(), kPush) == 0) marks += '+';
-    if (output.compare(at, kPop.size(), kPop) == 0) marks += '-';
-  }
-  return marks;
 }
 
 // The program on a board, with a stand-in lp on PATH (or none at all), on a
@@ -233,14 +215,14 @@ void RunTheBoardCommandsAndQuit(HotKeysRun& run) {
 TEST(KittyKeyboardProtocol, PoppedForEveryCommandAndAtTheEndPushedAgainAfterEach) {
   HotKeysRun run;
   RunTheBoardCommandsAndQuit(run);
-  EXPECT_EQ(PushesAndPops(run.program.Output()), "+-+-+-+-");
+  EXPECT_EQ(kitty::PushesAndPops(run.program.Output()), "+-+-+-+-");
 }
 
 TEST(KittyKeyboardProtocol, ATerminalWithoutItIsAskedOnceAndGetsNothingElse) {
   HotKeysRun run(StandInLp::Behaviour::kRecords, false);
   PtyProgram& program = run.program;
   RunTheBoardCommandsAndQuit(run);
-  EXPECT_EQ(PushesAndPops(program.Output()), "");
+  EXPECT_EQ(kitty::PushesAndPops(program.Output()), "");
   const std::string& output = program.Output();
   const std::size_t asked = output.find("\x1b[?u");
   ASSERT_NE(asked, std::string::npos);
@@ -253,7 +235,7 @@ TEST(KittyKeyboardProtocol, ACrashPopsTheFlagsWithTheTerminalRestore) {
   ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
   program.Signal(SIGSEGV);
   ExpectCleanEnd(program, 255);
-  EXPECT_EQ(PushesAndPops(program.Output()), "+-");
+  EXPECT_EQ(kitty::PushesAndPops(program.Output()), "+-");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/KittyTerminal.h"
 #include "harness/PtyProgram.h"
 #include "support/BoardFixture.h"
 
@@ -32,9 +33,6 @@ constexpr Milliseconds kPromptly = 1000ms;
 
 const std::regex kPromptPattern(
     R"(^[0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4}:)");
-
-constexpr std::string_view kKittyPush = "\x1b[>1u";
-constexpr std::string_view kKittyPop = "\x1b[<u";
 
 PtyOptions OnBoard(const BoardFixture& board) {
   PtyOptions options;
@@ -164,16 +162,6 @@ std::vector<EndlessFile> EveryBoardFileEndless() {
 INSTANTIATE_TEST_SUITE_P(EveryFileAndKind, EndlessBoardFile,
                          ::testing::ValuesIn(EveryBoardFileEndless()));
 
-// Push and pop marks of the kitty keyboard protocol, in the order sent.
-std::string PushesAndPops(const std::string& output) {
-  std::string marks;
-  for (std::size_t at = 0; at < output.size(); ++at) {
-    if (output.compare(at, kKittyPush.size(), kKittyPush) == 0) marks += '+';
-    if (output.compare(at, kKittyPop.size(), kKittyPop) == 0) marks += '-';
-  }
-  return marks;
-}
-
 struct EndingSignal {
   int number;
 };
@@ -185,25 +173,20 @@ std::ostream& operator<<(std::ostream& out, const EndingSignal& signal) {
 class SignalThatEndsAProcess : public ::testing::TestWithParam<EndingSignal> {};
 
 // On a terminal with the kitty keyboard protocol, so that its flags are
-// pushed while the program runs: the first query is answered by hand, with the
-// protocol's flags before the cursor report and DA1 (libvterm has no protocol).
+// pushed while the program runs and must be popped at the end.
 TEST_P(SignalThatEndsAProcess, GivesTheTerminalBackAndEndsWith128PlusItsNumber) {
   const int signalNumber = GetParam().number;
   const BoardFixture board;
   PtyOptions options = OnBoard(board);
   options.answerQueries = false;
   PtyProgram program(options);
-  ASSERT_TRUE(program.WaitFor([&] {
-    return program.Output().find("\x1b[?u\x1b[6n\x1b[c") != std::string::npos;
-  })) << program.Describe();
-  program.Type("\x1b[?0u\x1b[1;1R\x1b[?62;22c");
-  program.SetAnswerQueries(true);
+  ASSERT_TRUE(kitty::AnswerFirstQuery(program)) << program.Describe();
   ASSERT_TRUE(AtThePrompt(program)) << program.Describe();
-  ASSERT_EQ(PushesAndPops(program.Output()), "+");
+  ASSERT_EQ(kitty::PushesAndPops(program.Output()), "+");
 
   program.Signal(signalNumber);
   ExpectEndedPromptlyBy(program, signalNumber);
-  EXPECT_EQ(PushesAndPops(program.Output()), "+-");
+  EXPECT_EQ(kitty::PushesAndPops(program.Output()), "+-");
 }
 
 std::vector<EndingSignal> EverySignalThatEndsAProcess() {
