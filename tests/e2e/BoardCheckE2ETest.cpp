@@ -393,6 +393,35 @@ TEST(BoardCheck, NamesAnInterpreterThatCannotBeStarted) {
   }
 }
 
+// Board text is reported in the glyphs the terminal would get.
+TEST(BoardCheck, ShowsTheBoardsTextAsTheScreenWould) {
+  BoardFiles files;
+  files.utils = "\xDB\x01 Night Owl\r\n";
+  const BoardFixture board(files);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string title;
+  } cases[] = {
+      {{"--check"}, "\u2588\u263A Night Owl"},
+      {{"--check", "--charset=ascii"}, "#? Night Owl"},
+      {{"--check", "--charset=cp437"}, "\xDB? Night Owl"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.arguments.back());
+    std::vector<std::string> environment = BoardEnvironment(board);
+    std::erase_if(environment, [](const std::string& entry) {
+      return entry.starts_with("LANG=") || entry.starts_with("LC_ALL=") ||
+             entry.starts_with("LC_CTYPE=");
+    });
+    environment.push_back("LANG=C.UTF-8");
+    std::vector<std::string> command{KELVANE_BINARY};
+    command.insert(command.end(), test.arguments.begin(), test.arguments.end());
+    const RedirectedRun check = RunRedirected(command, "", board.Path(), environment, [](pid_t) {});
+    EXPECT_NE(check.output.find("  line 1: " + test.title + " (the prompt"), std::string::npos)
+        << check.output;
+  }
+}
+
 TEST(BoardCheck, ChecksTheBoardInTheDirectoryGiven) {
   const BoardFixture board;
   const TempDirectory elsewhere;
