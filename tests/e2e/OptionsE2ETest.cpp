@@ -12,6 +12,7 @@
 #include "support/BoardFixture.h"
 #include "support/RunRedirected.h"
 #include "support/TempDirectory.h"
+#include "support/WithoutRoot.h"
 
 namespace kelvane::testing {
 namespace {
@@ -107,6 +108,19 @@ TEST(Options, ABoardDirectoryThatCannotBeEnteredIsNamedWithTheReason) {
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.exitStatus, 2);
   }
+}
+
+TEST(Options, ABoardDirectoryWithoutTheRightToEnterItIsRefused) {
+  const TempDirectory directory;
+  std::filesystem::create_directory(directory.Path() / "locked");
+  std::filesystem::permissions(directory.Path() / "locked", std::filesystem::perms::owner_read);
+  const std::string locked = (directory.Path() / "locked").string();
+  RunWithoutRoot(directory.Path(), [&] {
+    const RedirectedRun run = RunWith({"--board", locked}, directory.Path(), {});
+    EXPECT_EQ(run.errors,
+              "kelvane: cannot enter the board directory '" + locked + "': Permission denied\n");
+    EXPECT_EQ(run.exitStatus, 2);
+  });
 }
 
 // On a terminal, a refusal is the one line of standard error and nothing else:
