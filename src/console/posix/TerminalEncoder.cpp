@@ -45,6 +45,7 @@ constexpr std::string_view kCursorRestore =
 constexpr std::string_view kShapeNormal = "\x1b[3 q";  // blinking underline
 constexpr std::string_view kShapeInsert = "\x1b[1 q";  // blinking block
 constexpr std::string_view kAttributeReset = "\x1b[0m";
+constexpr std::string_view kEraseRow = "\x1b[2K";
 
 void AppendNumber(std::string& text, int number) { text += std::to_string(number); }
 
@@ -170,7 +171,7 @@ void TerminalEncoder::EmitClear(int top, int bottom) {
   } else {
     for (int row = top; row <= bottom; ++row) {
       MoveCursor({row, 1});
-      out += "\x1b[2K";
+      out += kEraseRow;
     }
   }
 }
@@ -328,6 +329,10 @@ void TerminalEncoder::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   out += rawOutput ? "\n"
                    : "\x1b"
                      "D";
+  // Terminals without back colour erase on scrolling (kitty) bring the new
+  // row in blank in their default colours; erasing it fills it with the
+  // window's.
+  out += kEraseRow;
 }
 
 void TerminalEncoder::ShowCursorShape(CursorShape shape) {

@@ -174,7 +174,7 @@ TEST_F(PtyTerminal, NeverMovesDownWithALineFeedOnTheScrollingRegionsLastRow) {
   Start();
   terminal->ScrollUp(1, 24, 0x07);
   terminal->Flush();
-  EXPECT_EQ(Output(), "\x1b[0;37;40m\x1b[1;24r\x1b[24H\n");
+  EXPECT_EQ(Output(), "\x1b[0;37;40m\x1b[1;24r\x1b[24H\n\x1b[2K");
   Draw({24, 1}, "x");
   // A line feed here would scroll the window.
   EXPECT_EQ(Draw({25, 1}, "y"),
@@ -315,12 +315,12 @@ TEST_F(PtyTerminal, ScrollsTheTextWindowAsTheTerminalsScrollingRegion) {
   // The region is set when the first scroll needs it; that homes the cursor.
   terminal->ScrollUp(1, 24, 0x1E);
   terminal->Flush();
-  EXPECT_EQ(Output(), "\x1b[93m\x1b[1;24r\x1b[24H\n");
+  EXPECT_EQ(Output(), "\x1b[93m\x1b[1;24r\x1b[24H\n\x1b[2K");
   Draw({24, 1}, "x", 0x1E);
   // On the region's last row a line feed scrolls.
   terminal->ScrollUp(1, 24, 0x1E);
   terminal->Flush();
-  EXPECT_EQ(Output(), "\n");
+  EXPECT_EQ(Output(), "\n\x1b[2K");
   // A window of one row is blanked instead.
   terminal->ScrollUp(1, 1, 0x1E);
   terminal->Flush();
@@ -384,7 +384,7 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
   EXPECT_EQ(Draw({7, 3}, "x", 0x1E), "\x1b[4l\x1b[?6l\x1b[r\x1b[?25l\x1b[7;3H\x1b[0;93;44mx");
   terminal->ScrollUp(1, 24, 0x1E);
   terminal->Flush();
-  EXPECT_EQ(Output(), "\x1b[1;24r\x1b[24H\n");
+  EXPECT_EQ(Output(), "\x1b[1;24r\x1b[24H\n\x1b[2K");
 }
 
 TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {

@@ -133,19 +133,21 @@ TEST(TerminalEncoder, ErasesAndScrollsTheTextWindow) {
       {"rows inside", kSixteenColors, Glyph({12, 5}, 0x17), clear(3, 4), "\x1b[3H\x1b[2K\n\x1b[2K"},
       {"one-row window is blanked", kSixteenColors, Glyph({12, 5}, 0x17), scroll(1, 1),
        "\x1b[H\x1b[1J\x1b[K"},
-      // Scrolling is a line feed at the bottom margin: the Linux console has no SU.
+      // Scrolling is a line feed at the bottom margin (the Linux console has no
+      // SU), and the new row is erased in the window's colours (kitty brings
+      // it in in its own).
       {"first scroll sets the region", kSixteenColors, Glyph({12, 5}, 0x17), scroll(1, 24),
-       "\x1b[1;24r\x1b[24H\n"},
+       "\x1b[1;24r\x1b[24H\n\x1b[2K"},
       {"line feed on the last row", kSixteenColors, Steps({scroll(1, 24), Glyph({24, 1}, 0x17)}),
-       scroll(1, 24), "\n"},
+       scroll(1, 24), "\n\x1b[2K"},
       {"down to the last row first", kSixteenColors, Steps({scroll(1, 24), Glyph({10, 4}, 0x17)}),
-       scroll(1, 24), "\x1b[14B\n"},
+       scroll(1, 24), "\x1b[14B\n\x1b[2K"},
       {"index with output post-processing", kSixteenColors,
        Steps({scroll(1, 24), [](TerminalEncoder& e) { e.SetRaw(false); }}), scroll(1, 24),
        "\x1b"
-       "D"},
+       "D\x1b[2K"},
       {"in the colours of the blank row", kSixteenColors,
-       Steps({scroll(1, 24), Glyph({24, 1}, 0x1E)}), scroll(1, 24), "\x1b[22;37m\n"},
+       Steps({scroll(1, 24), Glyph({24, 1}, 0x1E)}), scroll(1, 24), "\x1b[22;37m\n\x1b[2K"},
   };
   RunCases(cases);
 }
@@ -178,7 +180,7 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
        Steps({scroll, Glyph({10, 4})}), Steps({take, Glyph({1, 2})}),
        "\x1b[4l\x1b[?6l\x1b[r\x1b[Cx"},
       {"the region set again at the next scroll", kSixteenColors, Steps({scroll, take}), scroll,
-       "\x1b[1;24r\x1b[24H\n"},
+       "\x1b[1;24r\x1b[24H\n\x1b[2K"},
       {"give back at the display cursor", kSixteenColors, Steps({scroll, Glyph({5, 1})}),
        [](TerminalEncoder& e) {
          e.GiveBack(ScreenPosition{5, 4}, 0);
