@@ -13,8 +13,11 @@
 #include "console/screen/NullTerminal.h"
 #include "console/screen/OutputStream.h"
 #include "console/screen/TextScreen.h"
+#include "control/BoardFileReading.h"
+#include "control/BoardProblems.h"
 #include "control/BoardReading.h"
 #include "control/ColorSteps.h"
+#include "control/CommandProgram.h"
 #include "control/ProgramState.h"
 #include "datafiles/DirectoryLookup.h"
 #include "datafiles/NameResolution.h"
@@ -22,46 +25,6 @@
 
 namespace kelvane {
 namespace {
-
-// Board files are a few lines; a larger one is looked at up to here.
-constexpr std::size_t kLookedAtBytes = std::size_t{1} << 20;
-constexpr int kReadChannel = 1;
-
-// How a run takes a problem.
-enum class Effect {
-  kGoesOn,          // a warning: the run goes on
-  kStopsAtStart,    // the run ends before its first prompt
-  kStopsAtCommand,  // the run ends when it runs the command
-  kNeverEnds,       // the run waits there, or reads on, until it is stopped from outside
-};
-
-// The order in which a run meets the parts of its start, so that the first
-// stop a run meets is the one the summary names.
-enum class RunStage {
-  kUtilityList,
-  kSettings,
-  kEditorAtStart,
-  kColorFile,
-  kScreenColors,
-  kTitle,
-  kPromptColors,
-  kCommands,
-};
-
-struct Problem {
-  std::string file;
-  int line = 1;
-  std::string what;
-  Effect effect = Effect::kGoesOn;
-  RunStage stage = RunStage::kCommands;
-  // How the run ends there: its error number and message, or the refusal.
-  std::string stop;
-  int exitStatus = 0;
-};
-
-std::string ErrorStop(MessageKey key) {
-  return "error " + std::to_string(key) + " \"" + MessageText(key) + "\"";
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -86,99 +49,6 @@ bool IsSpecialFile(const std::string& name) {
   }
 }
 
-// One board file as a run read it: its bytes, where each field began and
-// ended, and the error that stopped the reading, if one did.
-class FileReading {
- public:
-  explicit FileReading(std::string fileName) : name(std::move(fileName)) {}
-
-  // Reads through `reading` on the check's channel and watches it go.
-  template <typename Reading>
-  void Run(FileChannels& files, Reading reading) {
-    ReadingWatch watch{[&](std::uint16_t) { Note(files); },
-                       [&] {
-                         Note(files);
-                         starts.push_back(position);
-                       }};
-    try {
-      reading(files, watch);
-    } catch (const KelvaneError& error) {
-      failure = error.Key();
-      files.CloseChannels({kReadChannel});
-    }
-  }
-
-  const std::string& Name() const { return name; }
-  bool Opened() const { return opened; }
-  std::optional<MessageKey> Failure() const { return failure; }
-  std::size_t FieldsRead() const { return ends.size(); }
-
-  // The line on which field `index` (from 0) begins: the line of its first
-  // byte after the blanks the reader skips. For the field whose read failed,
-  // where that read began.
-  int LineOfField(std::size_t index) const {
-    if (index >= starts.size()) return LineAt(position);
-    return LineAt(starts[index]);
-  }
-  // Whether field `index` ended at a comma, so that the next field comes from
-  // the same line.
-  bool EndedAtComma(std::size_t index) const {
-    if (index >= ends.size()) return false;
-    const std::uint64_t end = ends[index];
-    return end > 0 && end <= data.size() && data[end - 1] == ',';
-  }
-  // The line a read that failed had reached.
-  int FailureLine() const { return opened ? LineOfField(starts.size() - 1) : 1; }
-
-  // The first line that ends with LF alone, and how many do.
-  std::optional<std::pair<int, int>> LinesEndingInLfAlone() const {
-    int count = 0;
-    int first = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-      if (data[i] != '\n' || (i > 0 && data[i - 1] == '\r')) continue;
-      if (count++ == 0) first = LineAt(i);
-    }
-    if (count == 0) return std::nullopt;
-    return std::pair{first, count};
-  }
-
- private:
-  // A line ends at CR LF, at LF alone or at CR alone, as every editor and the
-  // field reader between them count lines.
-  int LineAt(std::uint64_t offset) const {
-    std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, data.size()));
-    while (at < data.size() && data[at] == ' ') ++at;
-    int line = 1;
-    for (std::size_t i = 0; i < at; ++i) {
-      if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= data.size() || data[i + 1] != '\n'))) {
-        ++line;
-      }
-    }
-    return line;
-  }
-
-  void Note(FileChannels& files) {
-    const std::optional<std::uint64_t> taken = files.TakenBytes(kReadChannel);
-    if (!taken) return;
-    if (!opened) {
-      opened = true;
-      data = files.FileBytes(kReadChannel, kLookedAtBytes);
-      // A run sees nothing from the first 0x1A on.
-      data = data.substr(0, data.find('\x1A'));
-    }
-    position = *taken;
-    if (starts.size() > ends.size()) ends.push_back(position);
-  }
-
-  std::string name;
-  std::string data;
-  bool opened = false;
-  std::uint64_t position = 0;
-  std::vector<std::uint64_t> starts;
-  std::vector<std::uint64_t> ends;
-  std::optional<MessageKey> failure;
-};
-
 // Where a command line of the board stands and what runs it.
 struct BoardCommand {
   std::string command;
@@ -187,28 +57,6 @@ struct BoardCommand {
   std::string label;  // "utility 3", "the editor command", ...
   bool runsAtStart;
 };
-
-// Names that the interpreter takes itself, without looking at PATH.
-constexpr std::string_view kShellWords[] = {
-    ".",        ":",        "alias",  "bg",    "break", "case",   "cd",     "command",
-    "continue", "echo",     "eval",   "exec",  "exit",  "export", "false",  "fg",
-    "for",      "getopts",  "hash",   "if",    "jobs",  "kill",   "printf", "pwd",
-    "read",     "readonly", "return", "set",   "shift", "source", "test",   "times",
-    "trap",     "true",     "type",   "umask", "unset", "wait"};
-
-// The program a command line starts: its first word, when that is a plain
-// name the interpreter would look for on PATH.
-std::optional<std::string> ProgramOf(std::string_view command) {
-  const std::size_t begin = command.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return std::nullopt;
-  const std::size_t end = command.find_first_of(" \t", begin);
-  const std::string_view word = command.substr(begin, end - begin);
-  if (word.find_first_of("\"'`$\\=(){}<>|;&*?[!~#") != std::string_view::npos) return std::nullopt;
-  if (std::find(std::begin(kShellWords), std::end(kShellWords), word) != std::end(kShellWords)) {
-    return std::nullopt;
-  }
-  return std::string(word);
-}
 
 constexpr std::string_view kColorNames[] = {
     "black",     "blue",          "green",     "cyan",       "red",         "magenta",
@@ -239,12 +87,16 @@ class BoardChecker {
     CheckTitle();
     CheckInterpreter();
     CheckCommands();
-    return Finish();
+    BoardCheckReport report;
+    report.text = text + ProblemLines(problems);
+    report.text += RunSummary(problems, report.exitStatus);
+    return report;
   }
 
  private:
-  void Add(const FileReading& file, int line, std::string what, Effect effect = Effect::kGoesOn,
-           RunStage stage = RunStage::kCommands, std::string stop = {}, int exitStatus = 0) {
+  void Add(const BoardFileReading& file, int line, std::string what,
+           Effect effect = Effect::kGoesOn, RunStage stage = RunStage::kCommands,
+           std::string stop = {}, int exitStatus = 0) {
     problems.push_back(
         {file.Name(), line, std::move(what), effect, stage, std::move(stop), exitStatus});
   }
@@ -252,7 +104,7 @@ class BoardChecker {
   // Reads a board file as a run does, unless a run would get no further than
   // opening it (IsSpecialFile): that is noted as its problem instead.
   template <typename Reading>
-  void Read(FileReading& file, RunStage stage, Reading reading) {
+  void Read(BoardFileReading& file, RunStage stage, Reading reading) {
     if (IsSpecialFile(file.Name())) {
       Add(file, 1, "the file is a FIFO or a device, not a regular file", Effect::kNeverEnds, stage);
       return;
@@ -261,7 +113,7 @@ class BoardChecker {
   }
 
   // The stop of a reading that failed, with what it means for this file.
-  void AddReadFailure(const FileReading& file, RunStage stage, const std::string& shortRead) {
+  void AddReadFailure(const BoardFileReading& file, RunStage stage, const std::string& shortRead) {
     const MessageKey key = *file.Failure();
     std::string what;
     if (!file.Opened()) {
@@ -276,7 +128,7 @@ class BoardChecker {
     Add(file, file.FailureLine(), what, Effect::kStopsAtStart, stage, ErrorStop(key), key);
   }
 
-  void CheckForm(const FileReading& file) {
+  void CheckForm(const BoardFileReading& file) {
     if (const auto lfAlone = file.LinesEndingInLfAlone()) {
       std::string what = "this line ends with LF alone, not CR LF";
       if (lfAlone->second > 1) what += " (" + std::to_string(lfAlone->second) + " lines do)";
@@ -287,7 +139,7 @@ class BoardChecker {
 
   // Two entries whose names differ only in letter case are one name to a run,
   // which takes one of them and never the other.
-  void CheckSameNames(const FileReading& file, const std::string& savedAs = {}) {
+  void CheckSameNames(const BoardFileReading& file, const std::string& savedAs = {}) {
     if (!file.Opened()) return;
     const LocatedFile read = LocateFile(ResolveName(file.Name()));
     const std::vector<DirectoryEntry> entries =
@@ -313,7 +165,7 @@ class BoardChecker {
 
   // A text field that ended at a comma outside quotes: the rest of its line
   // was read as the next field.
-  void CheckCommaCuts(const FileReading& file, const std::vector<std::string>& labels) {
+  void CheckCommaCuts(const BoardFileReading& file, const std::vector<std::string>& labels) {
     for (std::size_t index = 0; index < file.FieldsRead(); ++index) {
       if (!file.EndedAtComma(index)) continue;
       std::string what = "a comma outside double quotes cuts this line: " + labels[index] +
@@ -325,7 +177,7 @@ class BoardChecker {
   }
 
   void CheckUtilityList() {
-    FileReading file("extfiles.cnf");
+    BoardFileReading file("extfiles.cnf");
     Read(file, RunStage::kUtilityList, [&](FileChannels& channels, const ReadingWatch& watch) {
       ReadUtilityList(channels, state.utilityCommands, watch);
     });
@@ -354,7 +206,7 @@ class BoardChecker {
   }
 
   void CheckSettings() {
-    FileReading file("kelvane.cnf");
+    BoardFileReading file("kelvane.cnf");
     Read(file, RunStage::kSettings, [&](FileChannels& channels, const ReadingWatch& watch) {
       ReadSystemSettings(channels, state.settings, watch);
     });
@@ -408,7 +260,7 @@ class BoardChecker {
   }
 
   void CheckColors() {
-    FileReading file("COLORS.CHG");
+    BoardFileReading file("COLORS.CHG");
     Read(file, RunStage::kColorFile, [&](FileChannels& channels, const ReadingWatch& watch) {
       ReadLiveColors(channels, state.liveColors, watch);
     });
@@ -478,7 +330,7 @@ class BoardChecker {
 
   // The colours are set as a run sets them: the screen colours at ApplyColors,
   // then the prompt's and the input's at the prompt.
-  void CheckScreenTakes(const FileReading& file, TextScreen& screen) {
+  void CheckScreenTakes(const BoardFileReading& file, TextScreen& screen) {
     const ColorSet& colors = state.liveColors;
     const auto attempt = [&](const std::function<void()>& set) -> std::optional<MessageKey> {
       try {
@@ -519,7 +371,7 @@ class BoardChecker {
     }
   }
 
-  void AddColorStop(const FileReading& file, std::size_t field, const std::string& label,
+  void AddColorStop(const BoardFileReading& file, std::size_t field, const std::string& label,
                     RunStage stage, MessageKey key) {
     const std::string range = field == 3 || field == 4 ? "0 to 15" : "0 to 31";
     Add(file, file.LineOfField(field),
@@ -528,7 +380,7 @@ class BoardChecker {
   }
 
   void CheckTitle() {
-    FileReading file("UTILS.CNF");
+    BoardFileReading file("UTILS.CNF");
     Read(file, RunStage::kTitle, [&](FileChannels& channels, const ReadingWatch& watch) {
       ReadTitle(channels, state.promptLine, watch);
     });
@@ -608,83 +460,13 @@ class BoardChecker {
                         0});
   }
 
-  BoardCheckReport Finish() {
-    BoardCheckReport report;
-    // File by file in the order a run reads them, each from its top.
-    static constexpr std::string_view kFileOrder[] = {"extfiles.cnf", "kelvane.cnf", "COLORS.CHG",
-                                                      "UTILS.CNF"};
-    const auto rank = [](const Problem& problem) {
-      const auto* file = std::find(std::begin(kFileOrder), std::end(kFileOrder), problem.file);
-      return std::pair{file - std::begin(kFileOrder), problem.line};
-    };
-    std::stable_sort(problems.begin(), problems.end(),
-                     [&](const Problem& a, const Problem& b) { return rank(a) < rank(b); });
-    text += "Problems:\n";
-    if (problems.empty()) text += "  none\n";
-    for (const Problem& problem : problems) {
-      // A problem of no file is the program's own, as a command line tool says it.
-      text += problem.file + (problem.line > 0 ? ":" + std::to_string(problem.line) : "") + ": ";
-      switch (problem.effect) {
-        case Effect::kGoesOn:
-          text += "warning: " + problem.what + "\n";
-          break;
-        case Effect::kStopsAtStart:
-          text += problem.what + "; a run stops here: " + problem.stop + "\n";
-          break;
-        case Effect::kStopsAtCommand:
-          text += problem.what + "; a run stops when it runs " +
-                  (problem.line > 0 ? "it: " : "a command: ") + problem.stop + "\n";
-          break;
-        case Effect::kNeverEnds:
-          text += problem.what + "; a run may wait or read here without end\n";
-          break;
-      }
-    }
-    text += Summary(report.exitStatus);
-    report.text = std::move(text);
-    return report;
-  }
-
-  std::string Summary(int& exitStatus) const {
-    const Problem* first = nullptr;
-    for (const Problem& problem : problems) {
-      if (problem.effect != Effect::kStopsAtStart && problem.effect != Effect::kNeverEnds) continue;
-      if (first == nullptr || problem.stage < first->stage) first = &problem;
-    }
-    if (first == nullptr) {
-      const auto command = std::find_if(problems.begin(), problems.end(), [](const Problem& p) {
-        return p.effect == Effect::kStopsAtCommand;
-      });
-      if (command != problems.end()) first = &*command;
-    }
-    if (first == nullptr) {
-      exitStatus = 0;
-      return "A run starts without a stop.\n";
-    }
-    exitStatus = 1;
-    if (first->line == 0) {
-      return std::string(first->effect == Effect::kStopsAtCommand ? "A run starts, and stops"
-                                                                  : "A run stops") +
-             " at its first command (exit status " + std::to_string(first->exitStatus) + ").\n";
-    }
-    const std::string where = first->file + ":" + std::to_string(first->line);
-    if (first->effect == Effect::kNeverEnds)
-      return "A run may get no further than " + where + ".\n";
-    if (first->effect == Effect::kStopsAtCommand) {
-      return "A run starts, and stops when it runs the command of " + where + " (exit status " +
-             std::to_string(first->exitStatus) + ").\n";
-    }
-    return "A run stops at " + where + " (exit status " + std::to_string(first->exitStatus) +
-           ").\n";
-  }
-
   FileChannels& files;
   const BoardCheckHost& host;
   ProgramState state;
-  FileReading extfiles{"extfiles.cnf"};
-  FileReading settingsFile{"kelvane.cnf"};
+  BoardFileReading extfiles{"extfiles.cnf"};
+  BoardFileReading settingsFile{"kelvane.cnf"};
   std::string text;
-  std::vector<Problem> problems;
+  std::vector<BoardProblem> problems;
 };
 
 }  // namespace

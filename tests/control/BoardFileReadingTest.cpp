@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/BoardFileReading.h"
+#include "control/ReadStatement.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane {
+namespace {
+
+// Reads text fields from channel 1 as the control program does, until the
+// end test says the data has ended.
+void ReadAllFields(FileChannels& files, const ReadingWatch& watch) {
+  watch.beforeStep(1);
+  files.OpenFile("I", 1, "board.cnf");
+  std::string field;
+  while (true) {
+    watch.beforeStep(2);
+    if (files.AtEndOfFile(1) != 0) break;
+    watch.beforeField();
+    ReadTextStatement(files, 1, field);
+  }
+  watch.beforeStep(3);
+  files.CloseChannels({1});
+}
+
+TEST(BoardFileReading, KnowsTheLineOfEachFieldAndTheCommasThatCutLines) {
+  const testing::TempDirectory directory;
+  directory.WriteFile("board.cnf",
+                      "one\r\n  two,three\r\n\"a,b\",c\n\nlast\x1A"
+                      "after\r\n");
+  FileChannels files;
+  BoardFileReading reading("board.cnf");
+  reading.Run(files, ReadAllFields);
+  EXPECT_TRUE(reading.Opened());
+  EXPECT_FALSE(reading.Failure());
+  // one | two | three | a,b | c and the lines after it, which LF alone does not end.
+  ASSERT_EQ(reading.FieldsRead(), 5u);
+  const int lines[] = {1, 2, 2, 3, 3};
+  const bool commas[] = {false, true, false, true, false};
+  for (std::size_t index = 0; index < 5; ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(reading.LineOfField(index), lines[index]);
+    EXPECT_EQ(reading.EndedAtComma(index), commas[index]);
+  }
+  // Two lines end with LF alone; what follows the 0x1A counts for nothing.
+  EXPECT_EQ(reading.LinesEndingInLfAlone(), (std::pair{3, 2}));
+}
+
+TEST(BoardFileReading, KeepsTheErrorThatEndedTheReadingAndWhereItStood) {
+  const testing::TempDirectory directory;
+  FileChannels files;
+  BoardFileReading missing("board.cnf");
+  missing.Run(files, ReadAllFields);
+  EXPECT_FALSE(missing.Opened());
+  EXPECT_EQ(missing.Failure(), errors::kFileNotFound);
+  EXPECT_EQ(missing.FailureLine(), 1);
+
+  // The end test finds blanks after the last line end, the read no field.
+  directory.WriteFile("board.cnf", "one\r\ntwo\r\n  ");
+  BoardFileReading blanks("board.cnf");
+  blanks.Run(files, ReadAllFields);
+  EXPECT_EQ(blanks.Failure(), errors::kInputPastEndOfFile);
+  EXPECT_EQ(blanks.FieldsRead(), 2u);
+  EXPECT_EQ(blanks.FailureLine(), 3);
+  // The channel was closed: the next reading can open it again.
+  BoardFileReading again("board.cnf");
+  again.Run(files, ReadAllFields);
+  EXPECT_TRUE(again.Opened());
+}
+
+}  // namespace
+}  // namespace kelvane
