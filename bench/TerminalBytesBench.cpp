@@ -70,6 +70,13 @@ std::string SgrColor(int color, bool trueColor) {
   return std::to_string(((color & 8) != 0 ? 90 : 30) + rgbOrder);
 }
 
+// A change of the foreground alone: in the 16-colour form a dark colour says
+// its normal intensity as well (22), as the Linux console needs.
+std::string SgrForegroundChange(int color, bool trueColor) {
+  const bool dark = !trueColor && (color & 8) == 0;
+  return (dark ? "22;" : "") + SgrColor(color, trueColor);
+}
+
 // The bound of printing pieces from column 1 of a row, starting with the
 // terminal's pen in `foreground` and its cursor elsewhere. Only foregrounds
 // change here.
@@ -77,7 +84,7 @@ std::size_t PiecesBound(const std::vector<Piece>& pieces, int foreground, bool t
   std::size_t bound = 1;  // the move to where the first piece starts
   for (const Piece& piece : pieces) {
     if (!piece.text.empty() && piece.foreground != foreground) {
-      bound += 3 + SgrColor(piece.foreground, trueColor).size();
+      bound += 3 + SgrForegroundChange(piece.foreground, trueColor).size();
       foreground = piece.foreground;
     }
     for (const char c : piece.text) bound += Cp437ToUtf8(static_cast<std::uint8_t>(c)).size();
@@ -199,7 +206,8 @@ Figures Run(bool trueColor) {
   const std::vector<Piece> scrolled = {{"One more line of text", 11, true}};
   figures.scrollLine.bytes =
       bench.Measure([&](TextScreen& screen) { PrintPieces(screen, scrolled); });
-  figures.scrollLine.bound = PiecesBound(scrolled, 11, trueColor) + 1;  // + the LF that scrolls
+  // + the LF that scrolls and the erase of the row it brings in (EL 2)
+  figures.scrollLine.bound = PiecesBound(scrolled, 11, trueColor) + 1 + 4;
 
   const std::vector<Piece> editor = ColorEditorScreen();
   bench.Measure([](TextScreen& screen) { screen.ClearScreen(); });
