@@ -162,6 +162,19 @@ std::vector<EndlessFile> EveryBoardFileEndless() {
 INSTANTIATE_TEST_SUITE_P(EveryFileAndKind, EndlessBoardFile,
                          ::testing::ValuesIn(EveryBoardFileEndless()));
 
+TEST(EndlessBoardFileAndTheTerminalClosed, TheHangUpEndsTheWaitAtOnce) {
+  if (!SystemCallsVisible()) GTEST_SKIP() << "did not run: /proc/PID/syscall is not available";
+  const BoardFixture board;
+  board.RemoveFile("UTILS.CNF");
+  ASSERT_EQ(mkfifo((board.Path() / "UTILS.CNF").c_str(), 0600), 0);
+  PtyProgram program(OnBoard(board));
+  ASSERT_TRUE(WaitUntilStuckIn(program, SYS_openat)) << program.Describe();
+  program.CloseTerminal();
+  const auto status = program.WaitForExit(kPromptly);
+  ASSERT_TRUE(status) << "still running " << kPromptly.count() << " ms after the hang-up";
+  EXPECT_EQ(*status, ExitStatus::Code(128 + SIGHUP));
+}
+
 struct EndingSignal {
   int number;
 };

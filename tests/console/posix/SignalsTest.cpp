@@ -1,13 +1,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include "console/posix/Signals.h"
+#include "support/InChildProcess.h"
 
 namespace kelvane {
 namespace {
@@ -58,6 +62,51 @@ TEST(TerminalInputSignal, InputAtTheTerminalMakesThePollLookUntilSwitchedOff) {
 
   TerminalInputSignal(pty.slave, false);
   EXPECT_EQ(fcntl(pty.slave, F_GETFL) & O_ASYNC, 0);
+}
+
+// The race that no loop can close alone: the termination comes after the
+// loop's last look and before the call that blocks. The kicks end that call.
+TEST(TerminationKicks, ACallThatBlocksAfterATerminationIsInterrupted) {
+  EXPECT_EQ(testing::ExitStatusInChild(
+                [] {
+                  InstallSignalHandlers();
+                  raise(SIGTERM);
+                  int ends[2];
+                  if (pipe(ends) != 0) return 2;
+                  char byte = 0;
+                  const ssize_t got = read(ends[0], &byte, 1);
+                  return got < 0 && errno == EINTR && PendingTerminationSignal() == SIGTERM ? 0 : 1;
+                },
+                std::chrono::seconds(2)),
+            0);
+}
+
+// Each of them ends the program as SIGTERM does, and is noted as itself.
+TEST(TerminationSignals, EverySignalWhoseDefaultEndsTheProcessIsNotedAsATermination) {
+  for (const int signalNumber : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+                                 SIGPROF, SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    EXPECT_EQ(testing::ExitStatusInChild(
+                  [signalNumber] {
+                    InstallSignalHandlers();
+                    raise(signalNumber);
+                    return PendingTerminationSignal() == signalNumber ? 0 : 1;
+                  },
+                  std::chrono::seconds(2)),
+              0);
+  }
+}
+
+TEST(TerminationSignals, OneIgnoredWhenTheProgramStartedStaysIgnored) {
+  EXPECT_EQ(testing::ExitStatusInChild(
+                [] {
+                  signal(SIGUSR1, SIG_IGN);
+                  InstallSignalHandlers();
+                  raise(SIGUSR1);
+                  return PendingTerminationSignal() == 0 ? 0 : 1;
+                },
+                std::chrono::seconds(2)),
+            0);
 }
 
 }  // namespace
