@@ -1,14 +1,12 @@
 #include "control/BoardCheck.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "common/KelvaneError.h"
-#include "common/MessageTable.h"
 #include "console/process/CommandRunner.h"
 #include "console/screen/NullTerminal.h"
 #include "console/screen/OutputStream.h"
