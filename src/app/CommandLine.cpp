@@ -169,7 +169,7 @@ class Parser {
   void ShortOptions(std::string_view cluster) {
     for (std::size_t i = 0; i < cluster.size() && result.error.empty(); ++i) {
       const OptionSpec* spec = FindShort(cluster[i]);
-      const std::string shown = "-" + std::string(1, cluster[i]);
+      const std::string shown{'-', cluster[i]};
       if (spec == nullptr) {
         result.error = "unknown option '" + shown + "'";
         return;

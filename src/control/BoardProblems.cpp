@@ -28,7 +28,12 @@ std::string ProblemLines(std::vector<BoardProblem>& problems) {
   if (problems.empty()) text += "  none\n";
   for (const BoardProblem& problem : problems) {
     // A problem of no file is the program's own, as a command line tool says it.
-    text += problem.file + (problem.line > 0 ? ":" + std::to_string(problem.line) : "") + ": ";
+    text += problem.file;
+    if (problem.line > 0) {
+      text += ':';
+      text += std::to_string(problem.line);
+    }
+    text += ": ";
     switch (problem.effect) {
       case Effect::kGoesOn:
         text += "warning: " + problem.what + "\n";
