@@ -57,10 +57,11 @@ class PosixTerminal final : public Terminal, public InputBytes {
   bool IsStandardOutput() const { return fd == 1; }
   // Whether keys can be read from this terminal.
   bool ReadsKeys() const { return inputFd >= 0; }
-  // Whether the terminal has the kitty keyboard protocol (asked with the first
-  // cursor query, as are its cursor shape and whether it takes 24-bit colour). While the program owns the terminal the protocol's flags
-  // are pushed (KittyKeyboardProtocol.h); HandOver, Release and the crash
-  // restore pop them, TakeBack pushes them again.
+  // Whether the terminal has the kitty keyboard protocol (asked with the
+  // first cursor query, as are its cursor shape and whether it takes 24-bit
+  // colour). While the program owns the terminal the protocol's flags are
+  // pushed (KittyKeyboardProtocol.h); HandOver, Release and the crash restore
+  // pop them, TakeBack pushes them again.
   bool HasKeyProtocol() const { return keyProtocol; }
   // The terminal's input signal: SIGIO to this process whenever input arrives
   // (the keyboard watcher). Release and the crash restore switch it off.
@@ -145,8 +146,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // would be echoed there and read by whatever runs next, so it is awaited
   // (about a second at most) and dropped.
   void AwaitOverdueAnswer();
-  // The looks of the terminal as found: scrolling region, autowrap, colours,
-  // the cursor at the display cursor in the default shape, the key flags popped.
+  // The terminal as a shell expects it (TerminalEncoder::GiveBack), the
+  // cursor at the display cursor in the shape found, the key flags popped.
   void GiveBackLooks();
   bool Usable() const { return !released && !gone; }
   void PushKeyFlags();

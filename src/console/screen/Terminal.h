@@ -76,11 +76,14 @@ class Terminal {
 
   // Around a command: gives the terminal its own settings with the cursor shown
   // at the display cursor in the normal shape, and takes it back afterwards,
-  // returning where the command left the cursor (nullopt when unknown).
+  // returning where the command left the cursor (nullopt when unknown), with
+  // every mode the program draws by set again, whatever the command left.
   virtual void HandOver() = 0;
   virtual std::optional<ScreenPosition> TakeBack() = 0;
-  // At the end: settings, scrolling region, autowrap, colours and the default
-  // cursor shape as they were before the program took the terminal.
+  // At the end: the terminal's own settings, the full scrolling region,
+  // origin and insert mode off, autowrap on, colours reset and the cursor
+  // shown in the shape found at the start (the default where the terminal
+  // does not say), also when a command was the last to touch the terminal.
   virtual void Release() = 0;
 };
 
