@@ -94,6 +94,16 @@ std::unique_ptr<LinuxConsole> LinuxConsole::Open(int number, std::string& whyNot
     close(lockFd);
     return nullptr;
   }
+  // Typing needs TIOCSTI, which a kernel may refuse (dev.tty.legacy_tiocsti
+  // off and no CAP_SYS_ADMIN): tried once with a byte that is then dropped.
+  const char probe = 0;
+  if (ioctl(fd, TIOCSTI, &probe) != 0) {
+    whyNot = "cannot type on " + device + " (TIOCSTI): " + std::strerror(errno);
+    close(fd);
+    close(lockFd);
+    return nullptr;
+  }
+  tcflush(fd, TCIFLUSH);
   char pattern[] = "/tmp/kelvane-console-XXXXXX";
   const char* made = mkdtemp(pattern);
   const std::filesystem::path nodes = made != nullptr ? made : "";
