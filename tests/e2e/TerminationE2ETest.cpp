@@ -222,27 +222,39 @@ std::vector<EndingSignal> EverySignalThatEndsAProcess() {
 INSTANTIATE_TEST_SUITE_P(EveryOne, SignalThatEndsAProcess,
                          ::testing::ValuesIn(EverySignalThatEndsAProcess()));
 
-// A title long enough that every prompt writes more than a pty holds.
-BoardFiles WithLongTitle() {
-  BoardFiles files;
-  files.utils = std::string(30000, 'T') + "\r\n";
-  return files;
-}
+// The program on a board whose title is long enough that every prompt writes
+// more than a pty holds, with empty replies from a pipe (a prompt after each),
+// on a terminal that stops reading once the banner is shown.
+struct StalledTerminal {
+  static BoardFiles WithLongTitle() {
+    BoardFiles files;
+    files.utils = std::string(30000, 'T') + "\r\n";
+    return files;
+  }
+  PtyOptions Options() const {
+    PtyOptions options = OnBoard(board);
+    options.standardInput = StandardInput::kBytes;
+    options.standardInputBytes = std::string(8, '\r');
+    return options;
+  }
+  // Once the program's write waits for the terminal.
+  bool Stalled() {
+    if (!program.WaitForText("Make sure you run the config program first!")) return false;
+    program.SetReading(false);
+    return WaitUntilStuckIn(program, SYS_write);
+  }
+
+  const BoardFixture board{WithLongTitle()};
+  PtyProgram program{Options()};
+};
 
 TEST(TerminalThatStopsReading, ATerminationEndsTheBlockedWriteAtOnceAndTheTerminalIsGivenBack) {
   if (!SystemCallsVisible()) GTEST_SKIP() << "did not run: /proc/PID/syscall is not available";
   for (const int signalNumber : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signalNumber));
-    const BoardFixture board(WithLongTitle());
-    PtyOptions options = OnBoard(board);
-    // Empty replies from a pipe: a prompt after each, all written to the terminal.
-    options.standardInput = StandardInput::kBytes;
-    options.standardInputBytes = std::string(8, '\r');
-    PtyProgram program(options);
-    ASSERT_TRUE(program.WaitForText("Make sure you run the config program first!"))
-        << program.Describe();
-    program.SetReading(false);
-    ASSERT_TRUE(WaitUntilStuckIn(program, SYS_write)) << program.Describe();
+    StalledTerminal run;
+    PtyProgram& program = run.program;
+    ASSERT_TRUE(run.Stalled()) << program.Describe();
 
     program.Signal(signalNumber);
     const auto status = program.WaitForExit(kPromptly);
@@ -259,6 +271,18 @@ TEST(TerminalThatStopsReading, ATerminationEndsTheBlockedWriteAtOnceAndTheTermin
     EXPECT_EQ(program.Screen().DecPrivateMode(7), true) << "autowrap back on";
     EXPECT_TRUE(program.Screen().CursorVisible()) << program.Describe();
   }
+}
+
+TEST(TerminalThatStopsReading, ACrashEndsTheBlockedWriteAtOnceWithTheFaultStatus) {
+  if (!SystemCallsVisible()) GTEST_SKIP() << "did not run: /proc/PID/syscall is not available";
+  StalledTerminal run;
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.Stalled()) << program.Describe();
+  program.Signal(SIGSEGV);
+  const auto status = program.WaitForExit(kPromptly);
+  ASSERT_TRUE(status) << "still writing " << kPromptly.count() << " ms after the fault";
+  EXPECT_EQ(*status, ExitStatus::Code(255));
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
 }
 
 }  // namespace

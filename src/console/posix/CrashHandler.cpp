@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/MessageTable.h"
+#include "console/posix/Signals.h"
 #include "console/posix/WriteFully.h"
 
 namespace kelvane {
@@ -38,6 +39,10 @@ bool installed = false;
 alignas(16) std::array<char, 64 * 1024> handlerStack;
 
 void OnFatalSignal(int signalNumber) {
+  // A terminal or standard output that takes nothing must not hold the end
+  // up: noted as a termination, with its kicks, each write below gives up
+  // once its reader has taken nothing for a while.
+  NoteHostTermination(signalNumber);
   if (const PosixTerminal* terminal = crashTerminal.load()) {
     terminal->RestoreSettingsFromSignalHandler();
   }

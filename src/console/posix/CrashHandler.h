@@ -15,7 +15,9 @@ namespace kelvane {
 //            running off the stack included: the handler has a stack of its own)
 //   SIGBUS   R6013 - illegal far pointer use (a mapping that cannot be reached)
 //   SIGILL, SIGABRT  R6015 - unexpected interrupt (a failed assertion aborts)
-// and ends the process with status 255. Only async-signal-safe calls run in
+// and ends the process with status 255, also when the terminal or standard
+// output has stopped taking bytes (what they do not take is given up, as for a
+// termination). Only async-signal-safe calls run in
 // the handler; everything it writes is prepared when it is installed.
 // terminal may be nullptr (no terminal), standardInput too (standard input is
 // the terminal); both must outlive RemoveCrashHandler.
