@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "common/SignalNotes.h"
+
 namespace kelvane {
 
 namespace {
@@ -90,6 +92,8 @@ MessageKey FileErrorFor(int errnoValue, FileOperation operation) {
 }
 
 void RaiseFileError(int errnoValue, FileOperation operation) {
+  // A call that a termination interrupted did not fail: the program is ending.
+  if (errnoValue == EINTR) ThrowIfTerminationPending();
   RaiseError(FileErrorFor(errnoValue, operation));
 }
 

@@ -12,6 +12,8 @@ enum class FileOperation { kOpenInput, kOpenOutput, kRead, kWrite, kDelete };
 // The error number for a system error reported by a file operation.
 MessageKey FileErrorFor(int errnoValue, FileOperation operation);
 
+// EINTR with a termination pending is that termination (TerminationRequested),
+// whatever call it interrupted (an fsync on a network file system, say).
 [[noreturn]] void RaiseFileError(int errnoValue, FileOperation operation);
 
 }  // namespace kelvane

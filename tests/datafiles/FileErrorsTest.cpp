@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
+#include "common/SignalNotes.h"
+#include "common/Termination.h"
 #include "datafiles/FileErrors.h"
+#include "support/InChildProcess.h"
 
 namespace kelvane {
 namespace {
@@ -65,6 +69,28 @@ TEST(FileErrorFor, SortsSystemErrorsByTheOperation) {
                  std::to_string(static_cast<int>(row.operation)));
     EXPECT_EQ(FileErrorFor(row.errnoValue, row.operation), row.error);
   }
+}
+
+// In a child, since a noted termination stays noted for the whole process.
+TEST(RaiseFileError, AnInterruptionWithATerminationPendingIsTheTermination) {
+  EXPECT_EQ(testing::ExitStatusInChild(
+                [] {
+                  try {
+                    RaiseFileError(EINTR, FileOperation::kWrite);
+                  } catch (const KelvaneError&) {
+                    // Without a termination an interruption is an error like any other.
+                  }
+                  NoteTermination(SIGTERM);
+                  try {
+                    RaiseFileError(EINTR, FileOperation::kWrite);
+                  } catch (const TerminationRequested& termination) {
+                    return termination.signalNumber == SIGTERM ? 0 : 1;
+                  } catch (const KelvaneError&) {
+                    return 2;
+                  }
+                },
+                std::chrono::seconds(2)),
+            0);
 }
 
 }  // namespace
