@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "harness/VirtualScreen.h"
+#include "harness/WholeFile.h"
 
 namespace kelvane::testing {
 namespace {
@@ -26,25 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 // The vcs devices of console N: vcsu is 7, 64 + N; vcsa 7, 128 + N.
 constexpr unsigned kVcsMajor = 7;
-
-std::string ReadWhole(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  close(fd);
-  return bytes;
-}
 
 // Cooked settings as a login shell has them, whatever the last user left.
 void SaneSettings(int fd) {
@@ -111,7 +93,7 @@ std::unique_ptr<LinuxConsole> LinuxConsole::Open(int number, std::string& whyNot
   if (made == nullptr ||
       mknod((nodes / "vcsa").c_str(), S_IFCHR | 0600, makedev(kVcsMajor, 128 + minor)) != 0 ||
       mknod((nodes / "vcsu").c_str(), S_IFCHR | 0600, makedev(kVcsMajor, 64 + minor)) != 0 ||
-      ReadWhole(nodes / "vcsa").size() < 4) {
+      ReadWholeFile(nodes / "vcsa").size() < 4) {
     whyNot = "cannot read the screen of " + device + " through vcsa/vcsu: " + std::strerror(errno);
     if (made != nullptr) std::filesystem::remove_all(nodes);
     close(fd);
@@ -198,8 +180,8 @@ void LinuxConsole::Type(std::string_view bytes) {
 }
 
 ConsoleScreen LinuxConsole::Read() const {
-  const std::string attributes = ReadWhole(nodeDirectory / "vcsa");
-  const std::string characters = ReadWhole(nodeDirectory / "vcsu");
+  const std::string attributes = ReadWholeFile(nodeDirectory / "vcsa");
+  const std::string characters = ReadWholeFile(nodeDirectory / "vcsu");
   ConsoleScreen screen;
   if (attributes.size() < 4) return screen;
   screen.rows = static_cast<unsigned char>(attributes[0]);

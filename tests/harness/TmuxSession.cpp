@@ -12,13 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "harness/TmuxCapture.h"
+#include "harness/WholeFile.h"
 
 namespace kelvane::testing {
 
@@ -74,11 +73,6 @@ std::string RunCapturing(const std::vector<std::string>& argv, int& status) {
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return output;
-}
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::filesystem::path NewRecordDirectory() {
