@@ -32,7 +32,8 @@ struct HostSettings {
 //   the break stop       0
 //   a low-level fault    255 (a fatal signal ends the process at once with it,
 //                        the terminal given back first)
-//   a termination        128 + the signal (SIGTERM, SIGHUP, the terminal gone)
+//   a termination        128 + the signal (SIGTERM, SIGHUP, any other signal
+//                        whose default ends a process, the terminal gone)
 // closeAllChannels closes every open file channel; the close-down calls it
 // first on every end. An output channel still open then was broken off, and
 // the file it would have replaced keeps its old contents. parseNumber is the number text reader

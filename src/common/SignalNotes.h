@@ -7,13 +7,14 @@ namespace kelvane {
 // Notes that the host's signal handlers leave for the program's own flow. A
 // handler only sets a note (lock-free atomics, safe in a handler); the portable
 // layers read them at their waits and between steps and never see a signal.
-//   termination: SIGTERM or SIGHUP, or the terminal gone (end through the close-down);
+//   termination: SIGTERM, SIGHUP or another signal whose default ends the
+//   process, or the terminal gone (end through the close-down);
 //   break: SIGINT from outside, the break key at the next reply;
 //   resize: the terminal's size changed;
 //   poll attention: the poll between steps has something to look at;
 //   stop and continue: a stop from outside, and the continue after it.
 
-// SIGTERM or SIGHUP when one arrived, else 0. Stays set once set.
+// The signal of the termination when one arrived, else 0. Stays set once set.
 int PendingTerminationSignal();
 // Throws TerminationRequested when a termination signal is pending.
 void ThrowIfTerminationPending();
