@@ -364,5 +364,24 @@ TEST(RunUtility, SetsItsTerminalModesAgainWhateverTheCommandLeft) {
   }
 }
 
+// A command that dies with mouse tracking on (a full-screen tool killed, say)
+// would have every click typed into the next reply as text: the take-back
+// turns the reports off.
+TEST(RunUtility, TurnsOffMouseReportsThatTheCommandLeftOn) {
+  BoardFiles files;
+  files.extfiles = "printf '\\033[?1000h'\r\n";
+  const BoardFixture board(files);
+  PtyProgram program(BoardOptions(board, true));
+  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
+  Reply(program, "e");
+  ASSERT_TRUE(program.WaitForRowText(13, "Enter external utility : ")) << program.Describe();
+  Reply(program, "1");
+  ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
+  EXPECT_EQ(program.Screen().DecPrivateMode(1000), false) << "mouse click reports";
+  Reply(program, "0");
+  ASSERT_TRUE(WaitForPrompt(program, 24)) << program.Describe();
+  QuitAndExpectCleanEnd(program);
+}
+
 }  // namespace
 }  // namespace kelvane::testing

@@ -34,6 +34,9 @@ constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 constexpr std::string_view kRegionReset = "\x1b[r";
 constexpr std::string_view kOriginOff = "\x1b[?6l";
 constexpr std::string_view kInsertOff = "\x1b[4l";
+// Every mouse tracking mode (X10, clicks, drags, all motion): reports left on
+// by a command would come in as typed text.
+constexpr std::string_view kMouseReportsOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l";
 constexpr std::string_view kCursorHide = "\x1b[?25l";
 constexpr std::string_view kCursorShow = TerminalEncoder::kCursorShow;
 constexpr std::string_view kCursorSave =
@@ -104,6 +107,7 @@ void TerminalEncoder::AutowrapOn() { out += kAutowrapOn; }
 void TerminalEncoder::TakeModes() {
   out += kInsertOff;
   out += kOriginOff;
+  out += kMouseReportsOff;
   out += kRegionReset;
   region.reset();
   // Both origin mode and the region reset home the cursor.

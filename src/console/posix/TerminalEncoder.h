@@ -68,9 +68,10 @@ class TerminalEncoder {
   void ResetRegion();
   void HideCursor();
   // After anything else had the terminal (the shell before the start, a
-  // command, a stop): insert and origin mode off and the full screen as the
-  // scrolling region, whatever was left, so that cursor addressing and
-  // drawing mean what the program means. The cursor goes home.
+  // command, a stop): insert and origin mode off, mouse reports off and the
+  // full screen as the scrolling region, whatever was left, so that cursor
+  // addressing and drawing mean what the program means and only keys come
+  // in. The cursor goes home.
   void TakeModes();
   // At the end: the terminal as a shell expects it, whatever the program or a
   // command left: the full screen as scrolling region, origin and insert mode

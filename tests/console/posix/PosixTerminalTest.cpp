@@ -378,10 +378,13 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
   termios takenBack{};
   tcgetattr(pty->slave, &takenBack);
   EXPECT_EQ(takenBack.c_lflag & ICANON, 0u);
-  // Whatever the command left: insert and origin mode off and the full screen
-  // as the region (which homes the cursor), the cursor hidden, then colours
-  // sent afresh and the region set again.
-  EXPECT_EQ(Draw({7, 3}, "x", 0x1E), "\x1b[4l\x1b[?6l\x1b[r\x1b[?25l\x1b[7;3H\x1b[0;93;44mx");
+  // Whatever the command left: insert and origin mode and mouse reports off
+  // and the full screen as the region (which homes the cursor), the cursor
+  // hidden, then colours sent afresh and the region set again.
+  EXPECT_EQ(Draw({7, 3}, "x", 0x1E),
+            "\x1b[4l\x1b[?6l"
+            "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+            "\x1b[r\x1b[?25l\x1b[7;3H\x1b[0;93;44mx");
   terminal->ScrollUp(1, 24, 0x1E);
   terminal->Flush();
   EXPECT_EQ(Output(), "\x1b[1;24r\x1b[24H\n\x1b[2K");
@@ -469,7 +472,10 @@ TEST_F(PtyTerminal, TakesTrueColourAndTheCursorShapeFromTheStartUpAnswers) {
     EXPECT_EQ(asked.get(),
               "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c");
     EXPECT_EQ(Draw({2, 2}, "x", 0x1E),
-              "\x1b[4l\x1b[?6l\x1b[r\n\x1b[C" + std::string(c.firstColour) + "x");
+              "\x1b[4l\x1b[?6l"
+              "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+              "\x1b[r\n\x1b[C" +
+                  std::string(c.firstColour) + "x");
     EXPECT_EQ(terminal->CrashRestoreBytes(),
               "\x1b"
               "7\x1b[r\x1b"
@@ -489,7 +495,10 @@ TEST_F(PtyTerminal, PushesTheKittyKeyFlagsWhileItOwnsATerminalThatHasTheProtocol
   EXPECT_EQ(terminal->Next(0).byte, 'a') << "a key typed meanwhile stays";
   EXPECT_EQ(terminal->Next(0).status, InputBytes::Status::kTimedOut) << "the answer is no key";
   terminal->Flush();
-  EXPECT_EQ(Output(), "\x1b[>1u\x1b[4l\x1b[?6l\x1b[r");
+  EXPECT_EQ(Output(),
+            "\x1b[>1u\x1b[4l\x1b[?6l"
+            "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+            "\x1b[r");
 
   terminal->SetCursor({3, 4}, CursorShape::kNormal);
   terminal->HandOver();
@@ -564,7 +573,11 @@ TEST_F(PtyTerminal, AsksATerminalThatCannotTellTheCursorOnlyOnce) {
     EXPECT_EQ(terminal->TakeBack(), (ScreenPosition{4, 2}));
     EXPECT_LT(std::chrono::steady_clock::now() - again, 500ms) << "asked again";
     terminal->Flush();
-    EXPECT_EQ(Output(), "\x1b[?7l\x1b[4l\x1b[?6l\x1b[r\x1b[?25l") << "no query written";
+    EXPECT_EQ(Output(),
+              "\x1b[?7l\x1b[4l\x1b[?6l"
+              "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+              "\x1b[r\x1b[?25l")
+        << "no query written";
   }
 }
 
