@@ -383,5 +383,33 @@ TEST(RunUtility, TurnsOffMouseReportsThatTheCommandLeftOn) {
   QuitAndExpectCleanEnd(program);
 }
 
+// A full-screen command that was killed leaves the alternate screen and the
+// application cursor keys and keypad on; after the end the shell must show its
+// own screen and get its keys in their normal forms.
+TEST(RunUtility, TheEndGivesBackTheNormalScreenAndKeysThatACommandLeft) {
+  BoardFiles files;
+  files.extfiles = "printf '\\033[?1049h\\033[?1h\\033='\r\n";
+  const BoardFixture board(files);
+  PtyProgram program(BoardOptions(board, true));
+  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
+  Reply(program, "e");
+  ASSERT_TRUE(program.WaitForRowText(13, "Enter external utility : ")) << program.Describe();
+  Reply(program, "1");
+  // The menu comes again on the command's screen, which stays while the program runs.
+  ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
+  EXPECT_TRUE(program.Screen().AlternateScreen());
+  // The menu and the prompt come on the command's screen, wherever it left the cursor.
+  Reply(program, "0");
+  ASSERT_TRUE(program.WaitFor([&] {
+    for (int row = 1; row <= 25; ++row) {
+      if (std::regex_search(program.Screen().RowText(row), kPromptPattern)) return true;
+    }
+    return false;
+  })) << program.Describe();
+  QuitAndExpectCleanEnd(program);
+  EXPECT_FALSE(program.Screen().AlternateScreen());
+  EXPECT_EQ(program.Screen().DecPrivateMode(1), false) << "application cursor keys";
+}
+
 }  // namespace
 }  // namespace kelvane::testing

@@ -71,6 +71,9 @@ struct VirtualScreenCallbacks {
       case VTERM_PROP_CURSORVISIBLE:
         self.cursorVisible = value->boolean != 0;
         break;
+      case VTERM_PROP_ALTSCREEN:
+        self.alternateScreen = value->boolean != 0;
+        break;
       case VTERM_PROP_CURSORBLINK:
         self.cursorBlinking = value->boolean != 0;
         break;
@@ -111,6 +114,8 @@ VirtualScreen::VirtualScreen(int columnCount, int rowCount) : columns(columnCoun
   }
   screen = vterm_obtain_screen(terminal);
   vterm_screen_set_callbacks(screen, &VirtualScreenCallbacks::kCallbacks, this);
+  // As a real terminal has it, for programs that leave it on.
+  vterm_screen_enable_altscreen(screen, 1);
   vterm_screen_reset(screen, 1);
 }
 

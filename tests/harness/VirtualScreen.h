@@ -74,6 +74,8 @@ class VirtualScreen {
   GridPosition CursorPosition() const { return cursor; }
   bool CursorVisible() const { return cursorVisible; }
   CursorLook CursorShape() const { return cursorShape; }
+  // Whether the alternate screen buffer is shown (modes 47, 1047, 1049).
+  bool AlternateScreen() const { return alternateScreen; }
   bool CursorBlinking() const { return cursorBlinking; }
   int BellCount() const { return bells; }
 
@@ -98,6 +100,7 @@ class VirtualScreen {
   std::string askedAnswer;
   GridPosition cursor;
   bool cursorVisible = true;
+  bool alternateScreen = false;
   bool cursorBlinking = true;
   CursorLook cursorShape = CursorLook::kBlock;
   int bells = 0;

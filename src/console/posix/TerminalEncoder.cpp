@@ -37,6 +37,12 @@ constexpr std::string_view kInsertOff = "\x1b[4l";
 // Every mouse tracking mode (X10, clicks, drags, all motion): reports left on
 // by a command would come in as typed text.
 constexpr std::string_view kMouseReportsOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l";
+// The normal screen buffer (without the cursor restore of 1049, which would move
+// the cursor to wherever it was last saved), the cursor keys and the keypad in
+// their normal forms: a full-screen command that was killed leaves them behind.
+constexpr std::string_view kNormalScreenAndKeys =
+    "\x1b[?1047l\x1b[?1l\x1b"
+    ">";
 constexpr std::string_view kCursorHide = "\x1b[?25l";
 constexpr std::string_view kCursorShow = TerminalEncoder::kCursorShow;
 constexpr std::string_view kCursorSave =
@@ -115,6 +121,7 @@ void TerminalEncoder::TakeModes() {
 }
 
 void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle) {
+  out += kNormalScreenAndKeys;
   if (cursorAt) {
     out += kRegionReset;
     out += kOriginOff;

@@ -74,8 +74,9 @@ class TerminalEncoder {
   // in. The cursor goes home.
   void TakeModes();
   // At the end: the terminal as a shell expects it, whatever the program or a
-  // command left: the full screen as scrolling region, origin and insert mode
-  // off, autowrap on, colours reset, and the cursor shown in a shape (a
+  // command left: the normal screen buffer, normal cursor keys and keypad, the
+  // full screen as scrolling region, origin and insert mode off, autowrap on,
+  // colours reset, and the cursor shown in a shape (a
   // DECSCUSR number, 0 the terminal's default), at `cursorAt`, or where it
   // stands when that is nullopt (origin mode is then left alone, since
   // switching it homes the cursor).

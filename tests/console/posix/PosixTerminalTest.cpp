@@ -399,7 +399,9 @@ TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {
   termios after{};
   ASSERT_EQ(tcgetattr(pty->slave, &after), 0);
   EXPECT_TRUE(SameSettings(after, ownSettings));
-  EXPECT_EQ(Output(), "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[0m\x1b[5;4H\x1b[0 q\x1b[?25h");
+  EXPECT_EQ(Output(),
+            "\x1b[?1047l\x1b[?1l\x1b>"
+            "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[0m\x1b[5;4H\x1b[0 q\x1b[?25h");
   terminal->Release();
   terminal->Flush();
   EXPECT_EQ(Output(), "");

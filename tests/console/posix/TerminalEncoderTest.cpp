@@ -187,9 +187,11 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
        [](TerminalEncoder& e) {
          e.GiveBack(ScreenPosition{5, 4}, 0);
        },
+       "\x1b[?1047l\x1b[?1l\x1b>"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[0m\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"give back where a command left the cursor, in the shape found", kSixteenColors, kNothing,
        [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 6); },
+       "\x1b[?1047l\x1b[?1l\x1b>"
        "\x1b"
        "7\x1b[r\x1b"
        "8\x1b[4l\x1b[?7h\x1b[0m\x1b[6 q\x1b[?25h"},
