@@ -127,6 +127,49 @@ TEST(Resize, ShrinkingShowsTheReplyAndItsRequestAtOnce) {
   }
 }
 
+// A reply wider than the terminal after a shrink: tmux wraps its row anew,
+// libvterm cuts it off; either way the request shows once, above the reply
+// laid out for the new width, with the cursor after it.
+TEST(Resize, ShrinkingBelowTheReplysWidthShowsItsRequestOnce) {
+  for (const Emulator emulator : kEveryEmulator) {
+    SCOPED_TRACE(EmulatorName(emulator));
+    const SampleBoard board;
+    const auto session = StartSession(emulator, board.Options());
+    ASSERT_TRUE(AtFirstPrompt(*session)) << session->Describe();
+    session->Type("c");
+    session->Type(keys::kEnter);
+    ASSERT_TRUE(session->WaitForRowText(13, "Enter letter to change:")) << session->Describe();
+    const std::string reply(20, 'p');
+    session->Type(reply);
+    ASSERT_TRUE(session->WaitForRowText(13, "Enter letter to change:" + reply))
+        << session->Describe();
+
+    session->Resize(30, 25);
+    int row = 0;
+    ASSERT_TRUE(session->WaitFor(
+        [&] {
+          row = RowShowing(*session, "Enter letter to change:ppppppp");
+          return session->Columns() == 30 && row >= 1 && row < 24 &&
+                 Row(*session, row + 1) == std::string(13, 'p') &&
+                 session->CursorPosition() == GridPosition{row + 1, 14};
+        },
+        3s))
+        << session->Describe();
+    int requests = 0;
+    for (int at = 1; at <= session->Rows(); ++at) {
+      if (Row(*session, at).find("Enter letter to change:") != std::string::npos) ++requests;
+    }
+    EXPECT_EQ(requests, 1) << session->Describe();
+    session->Type(keys::Ctrl('u'));
+    session->Type("q");
+    session->Type(keys::kEnter);
+    // The prompt, wrapped at 30 columns.
+    ASSERT_TRUE(session->WaitFor([&] { return RowShowing(*session, "Night Owl") > row; }))
+        << session->Describe();
+    QuitAndExpectCleanEnd(*session);
+  }
+}
+
 // The program as a job of job_shell, a job-control shell in miniature.
 class JobUnderShell {
  public:

@@ -104,12 +104,28 @@ void ReplyLayout::PlaceCursor(std::string_view line, std::size_t cursorIndex) {
   if (screen.PrintPosition() != at) screen.SetPrintPosition(at);
 }
 
+std::size_t ReplyLayout::RowsAboveAfterResize(std::size_t cursorIndex) const {
+  const Place old = PlaceOf(cursorIndex);
+  const std::size_t rowsAbove = std::min(old.rowIndex, replyRows.size() - 1);
+  // A terminal that cuts rows off at the new width (xterm) leaves the cursor in
+  // its last column. One that wraps them anew (tmux, kitty) puts every old row
+  // that no longer fits on several rows, the cursor on the part its cell went
+  // to: that column alone shows which of the two happened (a cursor on the
+  // last column could be either, and is taken as cut).
+  const int width = screen.Columns();
+  const int columnWrapped = (old.column - 1) % width + 1;
+  const bool wrappedAnew = old.column > width && columnWrapped != width &&
+                           screen.PrintPosition().column == columnWrapped;
+  if (!wrappedAnew) return rowsAbove;
+  const auto partsOfAFullRow = static_cast<std::size_t>((columns + width - 1) / width);
+  return rowsAbove * partsOfAFullRow + static_cast<std::size_t>((old.column - 1) / width);
+}
+
 void ReplyLayout::Reshow(std::string_view line, std::size_t cursorIndex, bool continued) {
   if (!echo) return;
   // In the old layout: the rows the reply took, those above the cursor's, and
   // how far its cells reached.
   const std::size_t oldRowCount = replyRows.size();
-  const std::size_t rowsAbove = std::min(PlaceOf(cursorIndex).rowIndex, oldRowCount - 1);
   const std::size_t oldShown = std::max(shownLength, line.size());
   int firstRow = 0;
   int firstColumn = 1;
@@ -118,7 +134,8 @@ void ReplyLayout::Reshow(std::string_view line, std::size_t cursorIndex, bool co
     firstRow = screen.PrintPosition().row;
   } else {
     firstRow =
-        std::max(screen.PrintPosition().row - static_cast<int>(rowsAbove), screen.WindowTop());
+        std::max(screen.PrintPosition().row - static_cast<int>(RowsAboveAfterResize(cursorIndex)),
+                 screen.WindowTop());
     firstColumn = std::min(requestColumn, screen.Columns());
   }
   screen.SetPrintPosition({firstRow, firstColumn});

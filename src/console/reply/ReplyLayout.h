@@ -47,6 +47,9 @@ class ReplyLayout {
   };
 
   Place PlaceOf(std::size_t index) const;
+  // After a resize, before the layout follows the new width: how many rows
+  // above the terminal's cursor the reply's first row now stands.
+  std::size_t RowsAboveAfterResize(std::size_t cursorIndex) const;
   ScreenPosition PositionOf(std::size_t index) const;
   void NewReplyRow(std::uint8_t firstByte);
 
