@@ -170,7 +170,7 @@ class BoardChecker {
                          " ends at the comma and ";
       what += index + 1 < labels.size() ? "the rest is read as " + labels[index + 1]
                                         : "the rest is never read";
-      Add(file, file.LineOfField(index), what + "; put the line in double quotes to keep it whole");
+      Add(file, file.LineOfComma(index), what + "; put the line in double quotes to keep it whole");
     }
   }
 

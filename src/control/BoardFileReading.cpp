@@ -1,6 +1,7 @@
 #include "control/BoardFileReading.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace kelvane {
 namespace {
@@ -35,6 +36,11 @@ bool BoardFileReading::EndedAtComma(std::size_t index) const {
   if (index >= ends.size()) return false;
   const std::uint64_t end = ends[index];
   return end > 0 && end <= data.size() && data[end - 1] == ',';
+}
+
+int BoardFileReading::LineOfComma(std::size_t index) const {
+  assert(EndedAtComma(index));
+  return LineAt(ends[index] - 1);
 }
 
 int BoardFileReading::FailureLine() const { return opened ? LineOfField(starts.size() - 1) : 1; }

@@ -41,6 +41,9 @@ class BoardFileReading {
   // Whether field `index` ended at a comma, so that the next field comes from
   // the same line.
   bool EndedAtComma(std::size_t index) const;
+  // For a field that ended at a comma: the line of that comma, a later one
+  // than the field's first where lines end with LF alone.
+  int LineOfComma(std::size_t index) const;
   // The line a read that failed had reached; 1 when the open failed.
   int FailureLine() const;
   // The first line that ends with LF alone, and how many do.

@@ -48,6 +48,20 @@ TEST(BoardFileReading, KnowsTheLineOfEachFieldAndTheCommasThatCutLines) {
   EXPECT_EQ(reading.LinesEndingInLfAlone(), (std::pair{3, 2}));
 }
 
+// LF alone ends no field: the comma that cuts a field may stand lines below
+// its start, and that is the line to mend.
+TEST(BoardFileReading, FindsTheLineOfTheCommaThatCutAField) {
+  const testing::TempDirectory directory;
+  directory.WriteFile("board.cnf", "first\nsecond\nthird,fourth\r\n");
+  FileChannels files;
+  BoardFileReading reading("board.cnf");
+  reading.Run(files, ReadAllFields);
+  ASSERT_EQ(reading.FieldsRead(), 2u);
+  ASSERT_TRUE(reading.EndedAtComma(0));
+  EXPECT_EQ(reading.LineOfField(0), 1);
+  EXPECT_EQ(reading.LineOfComma(0), 3);
+}
+
 TEST(BoardFileReading, KeepsTheErrorThatEndedTheReadingAndWhereItStood) {
   const testing::TempDirectory directory;
   FileChannels files;

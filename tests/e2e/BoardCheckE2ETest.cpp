@@ -223,6 +223,22 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
        0,
        "1:echo one\r\n2:two\r\n3:echo three\r\n",
        {}},
+      {"a comma on a later line of utility lines ending with LF alone",
+       [](BoardFiles& files) { files.extfiles = "echo one\necho two,three\r\necho four\r\n"; },
+       {},
+       {"extfiles.cnf:1: warning: this line ends with LF alone, not CR LF; a run does not end a "
+        "line there and reads on into the next one",
+        "extfiles.cnf:2: warning: a comma outside double quotes cuts this line: utility 1 ends at "
+        "the comma and the rest is read as utility 2; put the line in double quotes to keep it "
+        "whole",
+        "extfiles.cnf:2: warning: \"three\", the program of utility 2, is not found on PATH; the "
+        "interpreter may still run it",
+        "A run starts without a stop."},
+       0,
+       "e\r0\rq\r",
+       0,
+       "1:echo oneecho two\r\n2:three\r\n3:echo four\r\n",
+       {}},
       {"a utility over the 124 characters of a command line",
        [&](BoardFiles& files) { files.extfiles = "echo one\r\n" + longCommand + "\r\n"; },
        {},
