@@ -364,6 +364,27 @@ TEST(RunUtility, SetsItsTerminalModesAgainWhateverTheCommandLeft) {
   }
 }
 
+// Runs utility 1 from the menu and returns once the menu asks again after it.
+void RunTheFirstUtility(PtyProgram& program) {
+  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
+  Reply(program, "e");
+  ASSERT_TRUE(program.WaitForRowText(13, "Enter external utility : ")) << program.Describe();
+  Reply(program, "1");
+  ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
+}
+
+// Leaves the menu and ends the program, wherever the prompt comes.
+void LeaveTheMenuAndQuit(PtyProgram& program) {
+  Reply(program, "0");
+  ASSERT_TRUE(program.WaitFor([&] {
+    for (int row = 1; row <= 25; ++row) {
+      if (std::regex_search(program.Screen().RowText(row), kPromptPattern)) return true;
+    }
+    return false;
+  })) << program.Describe();
+  QuitAndExpectCleanEnd(program);
+}
+
 // A command that dies with mouse tracking on (a full-screen tool killed, say)
 // would have every click typed into the next reply as text: the take-back
 // turns the reports off.
@@ -372,15 +393,9 @@ TEST(RunUtility, TurnsOffMouseReportsThatTheCommandLeftOn) {
   files.extfiles = "printf '\\033[?1000h'\r\n";
   const BoardFixture board(files);
   PtyProgram program(BoardOptions(board, true));
-  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
-  Reply(program, "e");
-  ASSERT_TRUE(program.WaitForRowText(13, "Enter external utility : ")) << program.Describe();
-  Reply(program, "1");
-  ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
+  RunTheFirstUtility(program);
   EXPECT_EQ(program.Screen().DecPrivateMode(1000), false) << "mouse click reports";
-  Reply(program, "0");
-  ASSERT_TRUE(WaitForPrompt(program, 24)) << program.Describe();
-  QuitAndExpectCleanEnd(program);
+  LeaveTheMenuAndQuit(program);
 }
 
 // A full-screen command that was killed leaves the alternate screen and the
@@ -391,22 +406,11 @@ TEST(RunUtility, TheEndGivesBackTheNormalScreenAndKeysThatACommandLeft) {
   files.extfiles = "printf '\\033[?1049h\\033[?1h\\033='\r\n";
   const BoardFixture board(files);
   PtyProgram program(BoardOptions(board, true));
-  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
-  Reply(program, "e");
-  ASSERT_TRUE(program.WaitForRowText(13, "Enter external utility : ")) << program.Describe();
-  Reply(program, "1");
-  // The menu comes again on the command's screen, which stays while the program runs.
-  ASSERT_TRUE(program.WaitForRowText(24, "Enter external utility : ")) << program.Describe();
+  // The menu and the prompt come on the command's screen, which stays while the
+  // program runs.
+  RunTheFirstUtility(program);
   EXPECT_TRUE(program.Screen().AlternateScreen());
-  // The menu and the prompt come on the command's screen, wherever it left the cursor.
-  Reply(program, "0");
-  ASSERT_TRUE(program.WaitFor([&] {
-    for (int row = 1; row <= 25; ++row) {
-      if (std::regex_search(program.Screen().RowText(row), kPromptPattern)) return true;
-    }
-    return false;
-  })) << program.Describe();
-  QuitAndExpectCleanEnd(program);
+  LeaveTheMenuAndQuit(program);
   EXPECT_FALSE(program.Screen().AlternateScreen());
   EXPECT_EQ(program.Screen().DecPrivateMode(1), false) << "application cursor keys";
 }

@@ -92,17 +92,29 @@ TEST(Resize, KeepsWhatACommandWrote) {
   }
 }
 
+// From the first prompt into the colour editor, with `reply` typed at its request.
+void TypeAtTheColourEditor(TerminalSession& session, const std::string& reply) {
+  ASSERT_TRUE(AtFirstPrompt(session)) << session.Describe();
+  session.Type("c");
+  session.Type(keys::kEnter);
+  ASSERT_TRUE(session.WaitForRowText(13, "Enter letter to change:")) << session.Describe();
+  session.Type(reply);
+  ASSERT_TRUE(session.WaitForRowText(13, "Enter letter to change:" + reply)) << session.Describe();
+}
+
+// Rubs the reply out and leaves the editor without saving.
+void LeaveTheColourEditor(TerminalSession& session) {
+  session.Type(keys::Ctrl('u'));
+  session.Type("q");
+  session.Type(keys::kEnter);
+}
+
 TEST(Resize, ShrinkingShowsTheReplyAndItsRequestAtOnce) {
   for (const Emulator emulator : kEveryEmulator) {
     SCOPED_TRACE(EmulatorName(emulator));
     const SampleBoard board;
     const auto session = StartSession(emulator, board.Options());
-    ASSERT_TRUE(AtFirstPrompt(*session)) << session->Describe();
-    session->Type("c");
-    session->Type(keys::kEnter);
-    ASSERT_TRUE(session->WaitForRowText(13, "Enter letter to change:")) << session->Describe();
-    session->Type("p");
-    ASSERT_TRUE(session->WaitForRowText(13, "Enter letter to change:p")) << session->Describe();
+    ASSERT_NO_FATAL_FAILURE(TypeAtTheColourEditor(*session, "p"));
 
     session->Resize(40, 10);
     int row = 0;
@@ -118,9 +130,7 @@ TEST(Resize, ShrinkingShowsTheReplyAndItsRequestAtOnce) {
     session->Type("x");
     ASSERT_TRUE(session->WaitFor([&] { return Row(*session, row).ends_with("change:px"); }))
         << session->Describe();
-    session->Type(keys::Ctrl('u'));
-    session->Type("q");
-    session->Type(keys::kEnter);
+    LeaveTheColourEditor(*session);
     ASSERT_TRUE(session->WaitFor([&] { return LastPromptRow(*session) != 0; }))
         << session->Describe();
     QuitAndExpectCleanEnd(*session);
@@ -135,14 +145,7 @@ TEST(Resize, ShrinkingBelowTheReplysWidthShowsItsRequestOnce) {
     SCOPED_TRACE(EmulatorName(emulator));
     const SampleBoard board;
     const auto session = StartSession(emulator, board.Options());
-    ASSERT_TRUE(AtFirstPrompt(*session)) << session->Describe();
-    session->Type("c");
-    session->Type(keys::kEnter);
-    ASSERT_TRUE(session->WaitForRowText(13, "Enter letter to change:")) << session->Describe();
-    const std::string reply(20, 'p');
-    session->Type(reply);
-    ASSERT_TRUE(session->WaitForRowText(13, "Enter letter to change:" + reply))
-        << session->Describe();
+    ASSERT_NO_FATAL_FAILURE(TypeAtTheColourEditor(*session, std::string(20, 'p')));
 
     session->Resize(30, 25);
     int row = 0;
@@ -160,9 +163,7 @@ TEST(Resize, ShrinkingBelowTheReplysWidthShowsItsRequestOnce) {
       if (Row(*session, at).find("Enter letter to change:") != std::string::npos) ++requests;
     }
     EXPECT_EQ(requests, 1) << session->Describe();
-    session->Type(keys::Ctrl('u'));
-    session->Type("q");
-    session->Type(keys::kEnter);
+    LeaveTheColourEditor(*session);
     // The prompt, wrapped at 30 columns.
     ASSERT_TRUE(session->WaitFor([&] { return RowShowing(*session, "Night Owl") > row; }))
         << session->Describe();
