@@ -23,6 +23,7 @@
 #include "harness/TerminalKeys.h"
 #include "support/BoardFixture.h"
 #include "support/RunRedirected.h"
+#include "support/StartableByAnyone.h"
 #include "support/WithoutRoot.h"
 
 namespace kelvane::testing {
@@ -209,10 +210,11 @@ TEST(ColorSave, WritesTheFileThatTheReadsOpen) {
     SCOPED_TRACE("a directory that cannot be listed");
     const BoardFixture board;
     const std::vector<std::string> entriesBefore = EntriesOf(board.Path());
+    const std::string program = StartableByAnyone(KELVANE_BINARY);
     RunWithoutRoot(board.Path(), [&] {
       ASSERT_EQ(chmod(board.Path().c_str(), 0311), 0);
       const RedirectedRun run =
-          RunRedirected(KELVANE_BINARY, kSaveInput, board.Path(), board.Environment());
+          RunRedirected(program, kSaveInput, board.Path(), board.Environment());
       ASSERT_EQ(chmod(board.Path().c_str(), 0755), 0);
       EXPECT_EQ(run.exitStatus, 0) << run.output;
       EXPECT_EQ(board.ReadFile("COLORS.CHG"), kNewColors);
@@ -236,7 +238,7 @@ TEST(ColorSave, RefusesALinkThatAnotherUserPlantedInTheBoard) {
       {"as nobody",
        kNobody,
        {"setpriv", "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
-        "--clear-groups", KELVANE_BINARY}},
+        "--clear-groups", StartableByAnyone(KELVANE_BINARY)}},
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(run.name);

@@ -11,6 +11,7 @@
 #include "harness/PtyProgram.h"
 #include "support/BoardFixture.h"
 #include "support/RunRedirected.h"
+#include "support/StartableByAnyone.h"
 #include "support/TempDirectory.h"
 #include "support/WithoutRoot.h"
 
@@ -19,8 +20,9 @@ namespace {
 
 RedirectedRun RunWith(const std::vector<std::string>& arguments,
                       const std::filesystem::path& directory,
-                      const std::vector<std::string>& environment, std::string_view input = "") {
-  std::vector<std::string> command{KELVANE_BINARY};
+                      const std::vector<std::string>& environment, std::string_view input = "",
+                      const std::string& program = KELVANE_BINARY) {
+  std::vector<std::string> command{program};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return RunRedirected(command, input, directory, environment, [](pid_t) {});
 }
@@ -115,8 +117,9 @@ TEST(Options, ABoardDirectoryWithoutTheRightToEnterItIsRefused) {
   std::filesystem::create_directory(directory.Path() / "locked");
   std::filesystem::permissions(directory.Path() / "locked", std::filesystem::perms::owner_read);
   const std::string locked = (directory.Path() / "locked").string();
+  const std::string program = StartableByAnyone(KELVANE_BINARY);
   RunWithoutRoot(directory.Path(), [&] {
-    const RedirectedRun run = RunWith({"--board", locked}, directory.Path(), {});
+    const RedirectedRun run = RunWith({"--board", locked}, directory.Path(), {}, "", program);
     EXPECT_EQ(run.errors,
               "kelvane: cannot enter the board directory '" + locked + "': Permission denied\n");
     EXPECT_EQ(run.exitStatus, 2);
