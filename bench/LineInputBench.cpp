@@ -72,7 +72,8 @@ class BenchKeyboard final : public Keyboard {
 // One reply typed on a fresh 80 by 25 screen; the bytes of each wait's flush.
 class ReplyRun {
  public:
-  ReplyRun() : keyboard([this] { Measure(); }), pty(PosixTerminal::Options{false, true}) {
+  ReplyRun()
+      : keyboard([this] { Measure(); }), pty(PosixTerminal::Options{false, GlyphSet::kUtf8}) {
     pty.Screen().ClearScreen();
     input = std::make_unique<LineInput>(pty.Screen(), keyboard, true, true, ParseReplyNumber);
   }

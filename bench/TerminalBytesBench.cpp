@@ -23,9 +23,9 @@
 
 #include "PtyScreen.h"
 #include "console/posix/PosixTerminal.h"
-#include "console/screen/Cp437.h"
 #include "console/screen/OutputStream.h"
 #include "console/screen/TextScreen.h"
+#include "console/text/Cp437.h"
 
 namespace kelvane {
 namespace {
@@ -95,7 +95,7 @@ std::size_t PiecesBound(const std::vector<Piece>& pieces, int foreground, bool t
 
 class Bench {
  public:
-  explicit Bench(bool trueColor) : pty(PosixTerminal::Options{trueColor, true}) {
+  explicit Bench(bool trueColor) : pty(PosixTerminal::Options{trueColor, GlyphSet::kUtf8}) {
     pty.Screen().SetSoftKeyLine(false);
   }
 

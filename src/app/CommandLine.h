@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen/Cp437.h"
+#include "console/text/Cp437.h"
 
 namespace kelvane {
 

@@ -16,7 +16,7 @@
 #include "console/posix/ProgramSearch.h"
 #include "console/posix/StandardDescriptors.h"
 #include "console/posix/WriteFully.h"
-#include "console/screen/Cp437.h"
+#include "console/text/Cp437.h"
 #include "control/BoardCheck.h"
 #include "control/ControlProgram.h"
 #include "datafiles/FileChannels.h"
@@ -65,8 +65,7 @@ std::string ShownAsOnScreen(std::string_view bytes, GlyphSet glyphs) {
 
 // The check writes its report and nothing else to standard output.
 int RunCheck(std::optional<GlyphSet> chosenGlyphs) {
-  const GlyphSet glyphs = chosenGlyphs.value_or(
-      PosixTerminal::Options::FromEnvironment().utf8 ? GlyphSet::kUtf8 : GlyphSet::kAscii);
+  const GlyphSet glyphs = chosenGlyphs.value_or(PosixTerminal::Options::FromEnvironment().glyphs);
   const char* path = std::getenv("PATH");
   // Without PATH the interpreter searches its own default, which is this.
   const std::string searchPath = path != nullptr ? path : "/usr/bin:/bin";

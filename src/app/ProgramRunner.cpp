@@ -26,7 +26,6 @@
 extern char** environ;
 
 namespace kelvane {
-namespace {}  // namespace
 
 std::vector<std::string> ProgramEnvironment() {
   std::vector<std::string> entries;
@@ -51,10 +50,7 @@ class JobControlScope {
 // its place.
 PosixTerminal::Options TerminalOptions(const HostSettings& hostSettings) {
   PosixTerminal::Options options = PosixTerminal::Options::FromEnvironment();
-  if (hostSettings.glyphs) {
-    options.utf8 = *hostSettings.glyphs == GlyphSet::kUtf8;
-    options.cp437Bytes = *hostSettings.glyphs == GlyphSet::kCp437;
-  }
+  if (hostSettings.glyphs) options.glyphs = *hostSettings.glyphs;
   if (hostSettings.trueColor) options.trueColor = *hostSettings.trueColor;
   return options;
 }

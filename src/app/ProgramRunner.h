@@ -7,7 +7,7 @@
 
 #include "console/process/ConsoleServices.h"
 #include "console/reply/LineInput.h"
-#include "console/screen/Cp437.h"
+#include "console/text/Cp437.h"
 
 namespace kelvane {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen/Cp437.h"
+#include "console/text/Cp437.h"
 #include "harness/Cp437Glyphs.h"
 #include "harness/PtyProgram.h"
 #include "harness/ScreenModel.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/keys/KittyKeys.h"
-#include "console/screen/Utf8.h"
+#include "console/text/Utf8.h"
 
 namespace kelvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/screen/Cp437.h"
+#include "console/text/Cp437.h"
 
 namespace kelvane {
 namespace {

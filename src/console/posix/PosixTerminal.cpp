@@ -23,7 +23,7 @@
 #include "console/posix/Signals.h"
 #include "console/posix/TerminalAnswers.h"
 #include "console/posix/WriteFully.h"
-#include "console/screen/Cp437.h"
+#include "console/text/Cp437.h"
 
 namespace kelvane {
 namespace {
@@ -81,7 +81,7 @@ PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
   const bool says24Bit = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 ||
                                                   std::strcmp(colorTerm, "24bit") == 0);
   options.trueColor = says24Bit ? std::optional<bool>(true) : std::nullopt;
-  options.utf8 = LocaleIsUtf8();
+  options.glyphs = LocaleIsUtf8() ? GlyphSet::kUtf8 : GlyphSet::kAscii;
   return options;
 }
 
@@ -111,10 +111,8 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       ownsFd(ownsTerminalFd),
       inputFd(terminalFd),
       ownSettings(settings),
-      encoder({terminalOptions.trueColor.value_or(false), terminalOptions.utf8,
-               terminalOptions.cp437Bytes},
-              kDefaultSize),
-      keysAsCp437Bytes(terminalOptions.cp437Bytes),
+      encoder({terminalOptions.trueColor.value_or(false), terminalOptions.glyphs}, kDefaultSize),
+      keysAsCp437Bytes(terminalOptions.glyphs == GlyphSet::kCp437),
       askTrueColor(!terminalOptions.trueColor.has_value()) {
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) inputFd = IsStandardInput() ? 0 : -1;
   Size();

@@ -12,6 +12,7 @@
 #include "console/keys/InputBytes.h"
 #include "console/posix/TerminalEncoder.h"
 #include "console/screen/Terminal.h"
+#include "console/text/Cp437.h"
 
 namespace kelvane {
 
@@ -32,13 +33,11 @@ class PosixTerminal final : public Terminal, public InputBytes {
     // 24-bit colour SGR, or the 16 SGR colours; nullopt: 24-bit where the
     // terminal, asked with the start-up query, reads a 24-bit colour back.
     std::optional<bool> trueColor = false;
-    // Glyphs as UTF-8; else their ASCII stand-ins.
-    bool utf8 = true;
-    // Glyphs as the bytes themselves, whatever utf8 says, for a terminal whose
-    // font is code page 437 (--charset=cp437).
-    bool cp437Bytes = false;
+    // With kCp437 typed characters arrive as code page 437 bytes too.
+    GlyphSet glyphs = GlyphSet::kUtf8;
     // trueColor from COLORTERM (truecolor or 24bit: true; else to be asked),
-    // utf8 from the locale's character set.
+    // glyphs from the locale's character set: kUtf8 in a UTF-8 locale, else
+    // kAscii.
     static Options FromEnvironment();
   };
 
@@ -165,7 +164,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
   bool gone = false;
 
   TerminalEncoder encoder;
-  // Typed characters arrive as code page 437 bytes (Options::cp437Bytes).
+  // Typed characters arrive as code page 437 bytes (GlyphSet::kCp437).
   const bool keysAsCp437Bytes;
   // What the program last asked for with SetCursor.
   std::optional<ScreenPosition> displayCursor;

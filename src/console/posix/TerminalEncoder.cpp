@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "console/screen/Cp437.h"
+#include "console/text/Cp437.h"
 
 namespace kelvane {
 namespace {
@@ -301,7 +301,7 @@ void TerminalEncoder::WriteCells(ScreenPosition at, std::span<const Cell> cells)
     if (column >= 1) {
       MoveCursor({at.row, column});
       SetAttribute(cell.attribute);
-      AppendGlyph(out, cell.glyph, options.Glyphs());
+      AppendGlyph(out, cell.glyph, options.glyphs);
       // Autowrap is off: the last column keeps the cursor.
       realCursor = ScreenPosition{at.row, std::min(column + 1, screenSize.columns)};
     }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/screen/Cp437.h"
 #include "console/screen/Terminal.h"
+#include "console/text/Cp437.h"
 
 namespace kelvane {
 
@@ -30,14 +30,7 @@ class TerminalEncoder {
   struct Options {
     // 24-bit colour SGR; else the 16 SGR colours.
     bool trueColor = false;
-    // Glyphs as UTF-8; else their ASCII stand-ins.
-    bool utf8 = true;
-    // Glyphs as the bytes themselves, whatever utf8 says (GlyphSet::kCp437).
-    bool cp437Bytes = false;
-
-    GlyphSet Glyphs() const {
-      return cp437Bytes ? GlyphSet::kCp437 : utf8 ? GlyphSet::kUtf8 : GlyphSet::kAscii;
-    }
+    GlyphSet glyphs = GlyphSet::kUtf8;
   };
 
   TerminalEncoder(Options options, ScreenSize size);

@@ -26,9 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 using Options = PosixTerminal::Options;
 
-constexpr Options kSixteenColors{false, true};
-constexpr Options kTrueColor{true, true};
-constexpr Options kAscii{false, false};
+constexpr Options kSixteenColors{false, GlyphSet::kUtf8};
+constexpr Options kTrueColor{true, GlyphSet::kUtf8};
+constexpr Options kAscii{false, GlyphSet::kAscii};
 constexpr std::string_view kEndMark = "<end of output>";
 
 std::vector<Cell> Cells(std::string_view text, std::uint8_t attribute = 0x07) {
@@ -468,7 +468,7 @@ TEST_F(PtyTerminal, TakesTrueColourAndTheCursorShapeFromTheStartUpAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Start(Options{std::nullopt, true});
+    Start(Options{std::nullopt, GlyphSet::kUtf8});
     std::future<std::string> asked = AnswerQuery(c.reply);
     EXPECT_EQ(terminal->QueryCursor(), (ScreenPosition{2, 2}));
     EXPECT_EQ(asked.get(),

@@ -9,9 +9,9 @@
 namespace kelvane {
 namespace {
 
-constexpr TerminalEncoder::Options kSixteenColors{false, true};
-constexpr TerminalEncoder::Options kTrueColor{true, true};
-constexpr TerminalEncoder::Options kAscii{false, false};
+constexpr TerminalEncoder::Options kSixteenColors{false, GlyphSet::kUtf8};
+constexpr TerminalEncoder::Options kTrueColor{true, GlyphSet::kUtf8};
+constexpr TerminalEncoder::Options kAscii{false, GlyphSet::kAscii};
 
 using Step = std::function<void(TerminalEncoder&)>;
 

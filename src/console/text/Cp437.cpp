@@ -1,11 +1,11 @@
-#include "console/screen/Cp437.h"
+#include "console/text/Cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <utility>
 
-#include "console/screen/Utf8.h"
+#include "console/text/Utf8.h"
 
 namespace kelvane {
 namespace {

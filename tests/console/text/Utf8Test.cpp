@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/screen/Utf8.h"
+#include "console/text/Utf8.h"
 
 namespace kelvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/screen/Cp437.h"
+#include "console/text/Cp437.h"
 #include "harness/Cp437Glyphs.h"
 
 namespace kelvane {

@@ -1,4 +1,4 @@
-#include "console/screen/Utf8.h"
+#include "console/text/Utf8.h"
 
 #include <cassert>
 
