@@ -1,5 +1,4 @@
-#include <time.h>
-
+#include <chrono>
 #include <string>
 
 #include "common/Version.h"
@@ -9,14 +8,10 @@
 namespace kelvane {
 namespace {
 
+// The start-up pause: 2000 empty passes of half a millisecond each, about a
+// second in all; the count of passes, not a clock, decides its end.
 constexpr float kPausePasses = 2000.0f;
-
-// One empty pass of the start-up pause. Half a millisecond makes the whole
-// pause about a second; the count of passes, not a clock, decides its end.
-void PausePass() {
-  constexpr timespec kPassLength{0, 500'000};
-  nanosleep(&kPassLength, nullptr);
-}
+constexpr std::chrono::microseconds kPausePassLength{500};
 
 }  // namespace
 
@@ -46,7 +41,7 @@ EntryPoint RunStartUp(ControlContext& context) {
   const EntrySteps::Number pausePass = steps.Reserve();
   for (state.pauseCounter = 1.0f; state.pauseCounter <= kPausePasses; state.pauseCounter += 1.0f) {
     steps.Begin(pausePass);
-    PausePass();
+    context.console.clock.Wait(kPausePassLength);
   }
 
   steps.Begin();

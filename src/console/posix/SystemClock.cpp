@@ -18,4 +18,10 @@ ClockReading SystemClock::Now() {
                       .hundredths = static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
+void SystemClock::Wait(std::chrono::microseconds length) {
+  const timespec span{static_cast<time_t>(length.count() / 1'000'000),
+                      static_cast<long>(length.count() % 1'000'000 * 1000)};
+  nanosleep(&span, nullptr);
+}
+
 }  // namespace kelvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace kelvane {
 
 struct ClockReading {
@@ -12,11 +14,15 @@ struct ClockReading {
   int hundredths = 0;
 };
 
-// The local time of day and date; a seam so that tests can fix the clock.
+// The local time of day and date, and the passing of time; a seam so that
+// tests can fix the clock and pass a wait at once.
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual ClockReading Now() = 0;
+  // Lets about `length` pass. A signal may end the wait sooner: whoever
+  // waits polls between waits, and a termination must not wait it out.
+  virtual void Wait(std::chrono::microseconds length) = 0;
 };
 
 }  // namespace kelvane

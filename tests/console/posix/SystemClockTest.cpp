@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <chrono>
+
 #include "console/posix/SystemClock.h"
 
 namespace kelvane {
@@ -40,6 +42,12 @@ TEST(SystemClock, ReadsTheLocalTimeWithHundredths) {
     EXPECT_GE(seconds, SecondsOfDay(first.tm_hour, first.tm_min, first.tm_sec));
     EXPECT_LE(seconds, SecondsOfDay(last.tm_hour, last.tm_min, last.tm_sec));
   }
+}
+
+TEST(SystemClock, LetsAWaitsTimePass) {
+  const auto before = std::chrono::steady_clock::now();
+  SystemClock().Wait(std::chrono::milliseconds(20));
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
 }
 
 }  // namespace
