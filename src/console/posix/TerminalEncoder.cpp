@@ -219,17 +219,22 @@ void TerminalEncoder::MoveCursor(ScreenPosition to) {
   };
   if (realCursor) {
     const ScreenPosition from = *realCursor;
+    const int marginTop = region ? region->first : 1;
     const int marginBottom = region ? region->second : screenSize.rows;
     // Without output post-processing a line feed only moves down; it must not
     // meet the bottom margin, where it would scroll.
     const bool lineFeedMoves = rawOutput && from.row != marginBottom && from.row < screenSize.rows;
+    // Cursor up and down stop at a margin of the scrolling region when they
+    // start inside it: a move to a row beyond the margin must be absolute.
+    const bool crossesMargin = (from.row <= marginBottom && to.row > marginBottom) ||
+                               (from.row >= marginTop && to.row < marginTop);
     if (to.row == from.row) {
       consider(onRow("", from.column, to.column));
       if (to.column > 1) consider(onRow("\r", 1, to.column));
     } else if (to.row == from.row + 1 && lineFeedMoves) {
       consider(onRow("\r\n", 1, to.column));
       consider(onRow("\n", from.column, to.column));
-    } else if (to.column == from.column) {
+    } else if (to.column == from.column && !crossesMargin) {
       std::string vertical = "\x1b[";
       if (std::abs(to.row - from.row) != 1) AppendNumber(vertical, std::abs(to.row - from.row));
       vertical += to.row > from.row ? 'B' : 'A';
