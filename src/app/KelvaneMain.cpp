@@ -17,7 +17,7 @@
 #include "console/posix/StandardDescriptors.h"
 #include "console/posix/WriteFully.h"
 #include "console/text/Cp437.h"
-#include "control/BoardCheck.h"
+#include "control/check/BoardCheck.h"
 #include "control/ControlProgram.h"
 #include "datafiles/FileChannels.h"
 #include "datafiles/NumberText.h"

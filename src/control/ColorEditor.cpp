@@ -2,12 +2,12 @@
 #include <string_view>
 
 #include "common/KelvaneError.h"
-#include "console/screen/ColorRange.h"
+#include "control/Board.h"
+#include "control/BoardColors.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
 #include "control/EntrySteps.h"
 #include "control/ReplyTexts.h"
-#include "datafiles/NumberText.h"
 
 namespace kelvane {
 namespace {
@@ -35,24 +35,6 @@ constexpr MenuLine kMenuLines[] = {
     {"(", {"Q", "q"}, ")uit without saving", EntryPoint::kApplyColors},
     {"(", {"S", "s"}, ")ave and quit", EntryPoint::kSaveColors}};
 
-void CheckRange(std::int16_t colour, ColorRange range) {
-  if (!range.Holds(colour)) RaiseError(errors::kIllegalFunctionCall);
-}
-
-// A colour set that the main screen would stop at is refused before the file
-// is touched, so a bad number can never reach the colour file and stop every
-// later start: error 6 for a number that does not round into 16 bits, error 5
-// for one outside what SetColors accepts.
-void CheckColorSetForScreen(const ColorSet& colors) {
-  const std::int16_t foregrounds[] = {RoundToInteger(colors.prompt), RoundToInteger(colors.input),
-                                      RoundToInteger(colors.text)};
-  const std::int16_t border = RoundToInteger(colors.border);
-  const std::int16_t background = RoundToInteger(colors.background);
-  for (std::int16_t foreground : foregrounds) CheckRange(foreground, kForegroundColors);
-  CheckRange(border, kBorderColors);
-  CheckRange(background, kBackgroundColors);
-}
-
 // The two steps of an edit: the request line, then the number into the field.
 EntryPoint EditColor(ControlContext& context, EntryPoint entry, float& field) {
   EntrySteps steps(context, entry);
@@ -68,10 +50,11 @@ EntryPoint EditColor(ControlContext& context, EntryPoint entry, float& field) {
 EntryPoint ColorEditor(ControlContext& context) {
   EntrySteps steps(context, EntryPoint::kColorEditor);
   steps.Begin();
-  context.files.OpenFile("I", 2, "COLORS.CHG");
-  ReadColorSetSteps(context.files, steps.Watch(), steps.Next(), 2, context.state.workingColors);
+  context.files.OpenFile("I", kEditorChannel, kColorFile);
+  ReadColorSetSteps(context.files, steps.Watch(), steps.Next(), kEditorChannel,
+                    context.state.workingColors);
   steps.Begin();
-  context.files.CloseChannels({2});
+  context.files.CloseChannels({kEditorChannel});
   steps.Begin();
   context.console.screen.ClearScreen();
   return EntryPoint::kDrawColorScreen;
@@ -158,23 +141,23 @@ EntryPoint EditBackgroundColor(ControlContext& context) {
                    context.state.workingColors.background);
 }
 
-// The old colour file is never deleted first: the output channel puts the new
-// file in its place only once the new contents are on disk, so a failed save
-// leaves the old colours whole, and a file that vanished meanwhile is written anew.
+// A colour set that a later start would stop at, as it reads back what is
+// written, is refused before the file is touched. The old colour file is never
+// deleted first: the output channel puts the new file in its place only once
+// the new contents are on disk, so a failed save leaves the old colours whole,
+// and a file that vanished meanwhile is written anew.
 EntryPoint SaveColors(ControlContext& context) {
   FileChannels& files = context.files;
   const ColorSet& colors = context.state.workingColors;
   EntrySteps steps(context, EntryPoint::kSaveColors);
   steps.Begin();
-  CheckColorSetForScreen(colors);
+  CheckColorSetForSave(colors);
   steps.Begin();
-  files.OpenFile("o", 2, "colors.chg");
-  const float values[] = {colors.prompt, colors.input, colors.text, colors.border,
-                          colors.background};
-  for (float value : values) {
+  files.OpenFile("o", kEditorChannel, kSavedColorFile);
+  for (const ColorField& field : kColorFields) {
     steps.Begin();
-    files.SelectOutput(2);
-    files.WriteNumberLine(value);
+    files.SelectOutput(kEditorChannel);
+    files.WriteNumberLine(colors.*field.value);
   }
   steps.Begin();
   files.ResetFiles();

@@ -1,7 +1,9 @@
 #include "control/ColorSteps.h"
 
+#include <array>
 #include <optional>
 
+#include "control/BoardColors.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane {
@@ -9,10 +11,11 @@ namespace kelvane {
 void SetScreenColors(TextScreen& screen, const ColorSet& colors) {
   // Rounded one after the other, so the first colour that does not fit is the
   // one that stops the program.
-  const std::int16_t foreground = RoundToInteger(colors.text);
-  const std::int16_t background = RoundToInteger(colors.background);
-  const std::int16_t border = RoundToInteger(colors.border);
-  screen.SetColors(foreground, background, border);
+  std::array<std::int16_t, kScreenColors.size()> rounded{};
+  for (std::size_t index = 0; index < kScreenColors.size(); ++index) {
+    rounded[index] = RoundToInteger(colors.*kColorFields[kScreenColors[index]].value);
+  }
+  screen.SetColors(rounded[0], rounded[1], rounded[2]);
 }
 
 void SetForeground(TextScreen& screen, float colour) {

@@ -8,7 +8,8 @@
 namespace kelvane {
 
 // Sets the screen colours from a colour set: the text colour as the
-// foreground, the background and the border, each rounded to an integer.
+// foreground, the background and the border (kScreenColors), each rounded to
+// an integer.
 void SetScreenColors(TextScreen& screen, const ColorSet& colors);
 
 // Sets the foreground alone to a colour number rounded to an integer: error 6

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "control/Board.h"
 #include "control/EntryPoint.h"
 
 namespace kelvane {
@@ -62,7 +63,7 @@ int RunControlProgram(ConsoleServices& console, FileChannels& files) {
   while (entry != EntryPoint::kEnd && entry != EntryPoint::kEndRefused) {
     entry = RunEntryPoint(entry, context);
   }
-  return entry == EntryPoint::kEnd ? 0 : 1;
+  return entry == EntryPoint::kEnd ? 0 : kRefusedStatus;
 }
 
 }  // namespace kelvane

@@ -1,8 +1,8 @@
 #include <optional>
 #include <string>
 
-#include "common/TextValue.h"
 #include "console/process/ClockText.h"
+#include "control/Board.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
 #include "control/EntrySteps.h"
@@ -73,19 +73,15 @@ EntryPoint ShowPrompt(ControlContext& context) {
   ReadTitle(context.files, state.promptLine, steps.Watch());
 
   steps.Begin();
-  std::string prompt = TimeText(context.console.clock);
-  AppendText(prompt, ":");
-  AppendText(prompt, DateText(context.console.clock));
-  AppendText(prompt, ":");
-  AppendText(prompt, state.promptLine);
-  state.promptLine = std::move(prompt);
+  state.promptLine = PromptLine(TimeText(context.console.clock), DateText(context.console.clock),
+                                state.promptLine);
 
   steps.Begin();
   SetForeground(screen, state.liveColors.prompt);
   steps.Begin();
   screen.PrintText(state.promptLine);
   steps.Begin();
-  screen.PrintText(">");
+  screen.PrintText(kPromptMark);
   steps.Begin();
   SetForeground(screen, state.liveColors.input);
   steps.Begin();
@@ -109,21 +105,20 @@ EntryPoint BbsCommand(ControlContext& context) {
   CommandRunner& commands = context.console.commands;
   const SystemSettings& settings = context.state.settings;
   EntrySteps steps(context, EntryPoint::kBbsCommand);
+  // The three lines are made in the first step, which runs the first of them.
   steps.Begin();
-  std::string boardCommand = "go ";
-  AppendText(boardCommand, settings.bbsArgument);
-  commands.RunCommandLine(boardCommand);
-  steps.Begin();
-  commands.RunCommandLine(settings.afterBbsCommand);
-  steps.Begin();
-  commands.RunCommandLine("go kelvane");
+  const auto lines = BbsCommandLines(settings);
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    if (index > 0) steps.Begin();
+    commands.RunCommandLine(lines[index].text);
+  }
   return EntryPoint::kShowPrompt;
 }
 
 EntryPoint EditorCommand(ControlContext& context) {
   EntrySteps steps(context, EntryPoint::kEditorCommand);
   steps.Begin();
-  context.console.commands.RunCommandLine(context.state.settings.editorCommand);
+  context.console.commands.RunCommandLine(EditorCommandLine(context.state.settings).text);
   return EntryPoint::kMainScreen;
 }
 

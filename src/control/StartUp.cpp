@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/Version.h"
+#include "control/Board.h"
 #include "control/EntryPoint.h"
 #include "control/EntrySteps.h"
 
@@ -50,14 +51,15 @@ EntryPoint RunStartUp(ControlContext& context) {
   const SystemSettings& settings = state.settings;
   ReadSystemSettings(files, state.settings, steps.Watch());
 
+  const StartBranch branch = StartBranchOf(settings);
   steps.Begin();
-  if (settings.colorSwitch == "YES") return EntryPoint::kMainScreen;
+  if (branch == StartBranch::kMainScreen) return EntryPoint::kMainScreen;
   steps.Begin();
-  if (settings.colorSwitch == "NO") return EntryPoint::kEditorCommand;
-  steps.Begin();
-  screen.PrintLine("Line 1 (Color config) is unrecognizable!");
-  steps.Begin();
-  screen.PrintLine("Please do-over!");
+  if (branch == StartBranch::kEditorFirst) return EntryPoint::kEditorCommand;
+  for (std::string_view line : kRefusalLines) {
+    steps.Begin();
+    screen.PrintLine(line);
+  }
   return EntryPoint::kEndRefused;
 }
 

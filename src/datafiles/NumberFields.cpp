@@ -51,4 +51,10 @@ void ReadNumberFieldFrom(FileChannel& channel, float& target) {
 
 std::string NumberLine(float value) { return FormatNumber(value) + " \r\n"; }
 
+float NumberAsReadBack(float value) {
+  const ParsedNumber parsed = ParseNumber(FormatNumber(value));
+  if (parsed.error != 0) RaiseError(parsed.error);
+  return parsed.value;
+}
+
 }  // namespace kelvane

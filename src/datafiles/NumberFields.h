@@ -14,4 +14,9 @@ void ReadNumberFieldFrom(FileChannel& channel, float& target);
 // The line that a number is written as: its number text, one blank, CR LF.
 std::string NumberLine(float value);
 
+// The number that NumberLine(value) reads back as: its text has at most 7
+// significant digits, so it may differ from value (31.499998 is written as
+// 31.5). A text that does not read back raises its error.
+float NumberAsReadBack(float value);
+
 }  // namespace kelvane

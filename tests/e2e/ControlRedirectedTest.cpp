@@ -316,7 +316,8 @@ TEST(ColorEditor, QuitsWithoutSavingAndRedrawsOnAnyOtherLetter) {
 }
 
 // A border or background of 16 to 31 passes the swatches, but the main screen
-// would refuse it: the save refuses it first and the colour file stays as it
+// would refuse it, and so would it a colour that reads back out of range from
+// what a save writes: the save refuses it first and the colour file stays as it
 // was. A foreground out of range already stops the next drawing.
 TEST(ColorEditor, RefusesToSaveColoursTheMainScreenWouldRefuse) {
   struct Case {
@@ -331,6 +332,9 @@ TEST(ColorEditor, RefusesToSaveColoursTheMainScreenWouldRefuse) {
        "Illegal function call", "0010:0001", 5},
       {"background 31", "c\ra\r31\rs\r", ColorEdit("a", "31") + ColorScreenText("s"),
        "Illegal function call", "0010:0001", 5},
+      // Shown as 31, but written as 31.5, which every later start would take as 32.
+      {"prompt 31.499998", "c\rp\r31.499998\rs\r",
+       ColorEdit("p", "31.499998") + ColorScreenText("s"), "Illegal function call", "0010:0001", 5},
       {"prompt 32", "c\rp\r32\r", ColorEdit("p", "32") + "Prompt Color:", "Illegal function call",
        "000A:0004", 5},
       {"text 40000", "c\rt\r40000\r",

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "control/BoardFileReading.h"
+#include "control/check/BoardFileReading.h"
 #include "control/ReadStatement.h"
 #include "support/TempDirectory.h"
 

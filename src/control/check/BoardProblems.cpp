@@ -1,4 +1,4 @@
-#include "control/BoardProblems.h"
+#include "control/check/BoardProblems.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/MessageTable.h"
+#include "control/Board.h"
 
 namespace kelvane {
 
@@ -15,8 +16,8 @@ std::string ErrorStop(MessageKey key) {
 
 std::string ProblemLines(std::vector<BoardProblem>& problems) {
   // File by file in the order a run reads them, each from its top.
-  static constexpr std::string_view kFileOrder[] = {"extfiles.cnf", "kelvane.cnf", "COLORS.CHG",
-                                                    "UTILS.CNF"};
+  static constexpr std::string_view kFileOrder[] = {kUtilityListFile, kSettingsFile, kColorFile,
+                                                    kTitleFile};
   const auto rank = [](const BoardProblem& problem) {
     const auto* file = std::find(std::begin(kFileOrder), std::end(kFileOrder), problem.file);
     return std::pair{file - std::begin(kFileOrder), problem.line};

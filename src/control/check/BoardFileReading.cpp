@@ -1,13 +1,14 @@
-#include "control/BoardFileReading.h"
+#include "control/check/BoardFileReading.h"
 
 #include <algorithm>
 #include <cassert>
 
+#include "control/Board.h"
+
 namespace kelvane {
 namespace {
 
-// Every reading of the board files is on channel 1.
-constexpr int kReadChannel = 1;
+constexpr int kReadChannel = kBoardReadChannel;
 // Board files are a few lines; a larger one is looked at up to here.
 constexpr std::size_t kLookedAtBytes = std::size_t{1} << 20;
 

@@ -1,0 +1,29 @@
+#include "control/check/BoardCheck.h"
+
+#include "control/Board.h"
+#include "control/check/FileChecks.h"
+
+namespace kelvane {
+
+BoardCheckReport CheckBoard(FileChannels& files, const BoardCheckHost& host) {
+  BoardCheckContext check{files,
+                          host,
+                          {},
+                          BoardFileReading(std::string(kUtilityListFile)),
+                          BoardFileReading(std::string(kSettingsFile)),
+                          BoardFileReading(std::string(kColorFile)),
+                          BoardFileReading(std::string(kTitleFile)),
+                          {},
+                          {}};
+  CheckUtilityList(check);
+  CheckSettings(check);
+  CheckColorFile(check);
+  CheckTitle(check);
+  CheckCommands(check);
+  BoardCheckReport report;
+  report.text = check.text + ProblemLines(check.problems);
+  report.text += RunSummary(check.problems, report.exitStatus);
+  return report;
+}
+
+}  // namespace kelvane

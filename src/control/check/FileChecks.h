@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "control/ProgramState.h"
+#include "control/check/BoardCheckHost.h"
+#include "control/check/BoardFileReading.h"
+#include "control/check/BoardProblems.h"
+#include "datafiles/FileChannels.h"
+
+namespace kelvane {
+
+// What the checkers of the board's files share: the board as the run read it
+// so far, and the report they add to.
+struct BoardCheckContext {
+  FileChannels& files;
+  const BoardCheckHost& host;
+  ProgramState state;
+  BoardFileReading utilityList;
+  BoardFileReading settings;
+  BoardFileReading colors;
+  BoardFileReading title;
+  // What a run does with each file, file by file.
+  std::string text;
+  std::vector<BoardProblem> problems;
+};
+
+// One checker per file, in the order a run reads them, then the commands.
+void CheckUtilityList(BoardCheckContext& check);
+void CheckSettings(BoardCheckContext& check);
+void CheckColorFile(BoardCheckContext& check);
+void CheckTitle(BoardCheckContext& check);
+void CheckCommands(BoardCheckContext& check);
+
+// What every checker does with its file.
+
+// Reads a board file as a run does, unless a run would get no further than
+// opening it (a FIFO or a device): that is noted as its problem instead.
+void ReadAsARun(BoardCheckContext& check, BoardFileReading& file, RunStage stage,
+                const BoardFileReading::Reading& reading);
+
+void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line, std::string what,
+                Effect effect = Effect::kGoesOn, RunStage stage = RunStage::kCommands,
+                std::string stop = {}, int exitStatus = 0);
+
+// The stop of a reading that failed, with what it means for this file;
+// shortRead says what an end of the file too early means.
+void AddReadFailure(BoardCheckContext& check, const BoardFileReading& file, RunStage stage,
+                    const std::string& shortRead);
+
+// Line ends a run does not take as the sysop meant them.
+void CheckLineEnds(BoardCheckContext& check, const BoardFileReading& file);
+
+// Two entries whose names differ only in letter case are one name to a run,
+// which takes one of them and never the other. savedAs: the name a save
+// writes under, for the colour file.
+void CheckSameNames(BoardCheckContext& check, const BoardFileReading& file,
+                    const std::string& savedAs = {});
+
+// Text fields that ended at a comma outside quotes: the rest of the line was
+// read as the next field. labels: what each field is, in the file's order.
+void CheckCommaCuts(BoardCheckContext& check, const BoardFileReading& file,
+                    const std::vector<std::string>& labels);
+
+std::string Quoted(const std::string& text);
+
+}  // namespace kelvane

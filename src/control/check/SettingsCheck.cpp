@@ -1,0 +1,76 @@
+#include "common/KelvaneError.h"
+#include "control/Board.h"
+#include "control/BoardReading.h"
+#include "control/check/FileChecks.h"
+
+namespace kelvane {
+namespace {
+
+std::string CommandShown(const BoardCheckContext& check, const std::string& command) {
+  if (command.empty()) return "the interpreter on its own (an empty command)";
+  return Quoted(check.host.shown(command));
+}
+
+std::string RefusalShown() {
+  std::string shown;
+  for (std::string_view line : kRefusalLines) shown += Quoted(std::string(line)) + " ";
+  return shown.substr(0, shown.size() - 1) + ", status " + std::to_string(kRefusedStatus);
+}
+
+}  // namespace
+
+void CheckSettings(BoardCheckContext& check) {
+  BoardFileReading& file = check.settings;
+  const SystemSettings& settings = check.state.settings;
+  ReadAsARun(check, file, RunStage::kSettings,
+             [&](FileChannels& channels, const ReadingWatch& watch) {
+               ReadSystemSettings(channels, check.state.settings, watch);
+             });
+  check.text += file.Name() + ": the settings\n";
+  if (!file.Opened()) check.text += "  (not read)\n";
+  std::vector<std::string> labels;
+  for (const SettingLine& line : kSettingLines) labels.emplace_back(line.label);
+  for (std::size_t index = 0; index < file.FieldsRead(); ++index) {
+    const SettingLine& line = kSettingLines[index];
+    check.text += "  line " + std::to_string(file.LineOfField(index)) + ", " + labels[index] +
+                  ": " + check.host.shown(settings.*line.value) + (line.used ? "" : " (not used)") +
+                  "\n";
+  }
+  if (file.Failure()) {
+    AddReadFailure(check, file, RunStage::kSettings,
+                   "the file ends after " + std::to_string(file.FieldsRead()) + " of its " +
+                       std::to_string(kSettingLines.size()) + " settings");
+  } else if (file.Opened()) {
+    check.text += "  at the start: ";
+    switch (StartBranchOf(settings)) {
+      case StartBranch::kMainScreen:
+        check.text += "the main screen\n";
+        break;
+      case StartBranch::kEditorFirst:
+        check.text += "the editor command, then the main screen\n";
+        break;
+      case StartBranch::kRefused:
+        check.text += "neither YES nor NO: the run ends\n";
+        AddProblem(check, file, file.LineOfField(0),
+                   "the colour switch is " + Quoted(check.host.shown(settings.colorSwitch)) +
+                       ", neither YES nor NO",
+                   Effect::kStopsAtStart, RunStage::kSettings, RefusalShown(), kRefusedStatus);
+        break;
+    }
+    std::string bbs;
+    try {
+      for (const BoardCommandLine& line : BbsCommandLines(settings)) {
+        bbs += (bbs.empty() ? "" : ", then ") + CommandShown(check, line.text);
+      }
+    } catch (const KelvaneError&) {
+      bbs = "nothing: its first line is too long to be made";
+    }
+    check.text += "  B runs: " + bbs + "\n";
+    check.text += "  T runs: " + CommandShown(check, EditorCommandLine(settings).text) + "\n";
+  }
+  CheckLineEnds(check, file);
+  CheckSameNames(check, file);
+  CheckCommaCuts(check, file, labels);
+}
+
+}  // namespace kelvane
