@@ -2,113 +2,69 @@
 
 #include <utility>
 
-namespace kelvane {
-
-namespace {
-
-const char* NameOf(KeyName name) {
-  switch (name) {
-    case KeyName::kByte:
-      return "Byte";
-    case KeyName::kUp:
-      return "Up";
-    case KeyName::kDown:
-      return "Down";
-    case KeyName::kLeft:
-      return "Left";
-    case KeyName::kRight:
-      return "Right";
-    case KeyName::kHome:
-      return "Home";
-    case KeyName::kEnd:
-      return "End";
-    case KeyName::kPageUp:
-      return "PageUp";
-    case KeyName::kPageDown:
-      return "PageDown";
-    case KeyName::kInsert:
-      return "Insert";
-    case KeyName::kDelete:
-      return "Delete";
-    case KeyName::kFunction:
-      return "F";
-    case KeyName::kShiftTab:
-      return "ShiftTab";
-    case KeyName::kCtrl2:
-      return "Ctrl2";
-    case KeyName::kBreak:
-      return "Break";
-    case KeyName::kNumLock:
-      return "NumLock";
-    case KeyName::kScrollLock:
-      return "ScrollLock";
-    case KeyName::kCapsLock:
-      return "CapsLock";
-    case KeyName::kPrintScreen:
-      return "PrintScreen";
-    case KeyName::kPause:
-      return "Pause";
-    case KeyName::kGlyph:
-      return "Glyph";
-    case KeyName::kNoGlyph:
-      return "NoGlyph";
-  }
-  return "?";
-}
-
-}  // namespace
-
-void PrintTo(const Key& key, std::ostream* out) {
-  if (key.modifiers.shift) *out << "Shift-";
-  if (key.modifiers.ctrl) *out << "Ctrl-";
-  if (key.modifiers.alt) *out << "Alt-";
-  *out << NameOf(key.name);
-  if (key.name == KeyName::kFunction) *out << int{key.number};
-  if (key.name == KeyName::kByte || key.name == KeyName::kGlyph)
-    *out << "(" << int{key.byte} << ")";
-}
-
-namespace testing {
+namespace kelvane::testing {
 
 ScriptedKeyboard& ScriptedKeyboard::Press(Key key) {
-  script.push_back({key, false});
+  if (!lastBurstOpen) {
+    bursts.emplace_back();
+    lastBurstOpen = true;
+  }
+  // The burst being read is the last one while none is to come.
+  (bursts.empty() ? waiting : bursts.back()).push_back(key);
   return *this;
 }
 
 ScriptedKeyboard& ScriptedKeyboard::Type(std::string_view bytes) {
-  for (char byte : bytes) Press(ByteKey(static_cast<std::uint8_t>(byte)));
+  for (const char byte : bytes) Press(ByteKey(static_cast<std::uint8_t>(byte)));
   return *this;
 }
 
 ScriptedKeyboard& ScriptedKeyboard::Pause() {
-  if (!script.empty()) script.back().endsBurst = true;
+  lastBurstOpen = false;
+  return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::Later(const std::vector<Key>& keys) {
+  bursts.emplace_back(keys.begin(), keys.end());
+  lastBurstOpen = false;
+  return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::Arrived(const std::vector<Key>& keys) {
+  waiting.insert(waiting.end(), keys.begin(), keys.end());
   return *this;
 }
 
 std::optional<Key> ScriptedKeyboard::ReadKey() {
-  if (waitingForOperator || script.empty()) {
+  while (waiting.empty()) {
     ++waits;
     if (onWait) onWait();
+    if (bursts.empty()) {
+      if (waiting.empty()) return std::nullopt;
+      break;
+    }
+    waiting = std::move(bursts.front());
+    bursts.pop_front();
   }
-  if (script.empty()) return std::nullopt;
-  const Entry entry = script.front();
-  script.pop_front();
-  waitingForOperator = entry.endsBurst;
-  return entry.key;
+  const Key key = waiting.front();
+  waiting.pop_front();
+  return key;
 }
 
-bool ScriptedKeyboard::KeyWaiting() { return !waitingForOperator && !script.empty(); }
+bool ScriptedKeyboard::KeyWaiting() {
+  ++waitingChecks;
+  return !waiting.empty();
+}
 
 void ScriptedKeyboard::DiscardTypeAhead() {
   ++discards;
-  if (waitingForOperator) return;
-  while (!script.empty()) {
-    const bool last = script.front().endsBurst;
-    script.pop_front();
-    if (last) break;
-  }
-  waitingForOperator = true;
+  waiting.clear();
 }
 
-}  // namespace testing
-}  // namespace kelvane
+std::size_t ScriptedKeyboard::KeysLeft() const {
+  std::size_t left = waiting.size();
+  for (const std::deque<Key>& burst : bursts) left += burst.size();
+  return left;
+}
+
+}  // namespace kelvane::testing

@@ -12,7 +12,6 @@
 #include "support/ReplyNumberParser.h"
 #include "support/ScriptedKeyboard.h"
 #include "support/StringOutputStream.h"
-#include "support/TypedKeys.h"
 
 namespace kelvane {
 namespace {
@@ -23,7 +22,6 @@ using testing::RecordingPrinter;
 using testing::RecordingTerminal;
 using testing::ScriptedKeyboard;
 using testing::StringOutputStream;
-using testing::TypedKeys;
 
 constexpr Modifiers kCtrl{.ctrl = true};
 constexpr Modifiers kCtrlAlt{.ctrl = true, .alt = true};
@@ -46,7 +44,7 @@ struct HotKeysOnTerminal {
     return keys;
   }
 
-  TypedKeys terminal;
+  ScriptedKeyboard terminal;
   RecordingPrinter printer;
   std::vector<bool> inputSignal;
   int pauseWaits = 0;
@@ -58,11 +56,11 @@ TEST(HotKeysPoll, QueuesTheArrivedKeysInOrderAndWithholdsTheHotKeys) {
   run.terminal.Arrived({ByteKey('a'), kCtrlPrtSc, ByteKey('b'),
                         NamedKey(KeyName::kNumLock, kCtrlAlt), ByteKey('c')});
   run.hotKeys.Poll();
-  EXPECT_EQ(run.terminal.ArrivedLeft(), 0u);
+  EXPECT_EQ(run.terminal.KeysWaiting(), 0u);
   EXPECT_TRUE(run.hotKeys.State().printerEcho);
   EXPECT_TRUE(run.printer.open);
   EXPECT_FALSE(run.hotKeys.State().requestNoted);
-  EXPECT_EQ(run.terminal.waits, 0) << "nothing arrived waits";
+  EXPECT_EQ(run.terminal.Waits(), 0) << "nothing arrived waits";
   // Ctrl+PrtSc passes on outside a pause; the line editor makes nothing of it.
   EXPECT_EQ(run.ReadAll(),
             (std::vector<Key>{ByteKey('a'), kCtrlPrtSc, ByteKey('b'), ByteKey('c')}));
@@ -83,7 +81,7 @@ TEST(HotKeysPoll, APauseHoldsUntilTheNextKeyStrokeWhichIsWithheld) {
   run.terminal.OnWait([&] { pausedWhileWaiting = run.hotKeys.State().paused; });
   run.hotKeys.Poll();
   EXPECT_TRUE(pausedWhileWaiting);
-  EXPECT_EQ(run.terminal.waits, 1) << "the poll returned before the key that ends the pause";
+  EXPECT_EQ(run.terminal.Waits(), 1) << "the poll returned before the key that ends the pause";
   EXPECT_EQ(run.pauseWaits, 1) << "the screen goes out before the pause waits";
   EXPECT_FALSE(run.hotKeys.State().paused);
   EXPECT_EQ(run.ReadAll(), (std::vector<Key>{ByteKey('a'), ByteKey('y')}));
@@ -93,7 +91,7 @@ TEST(HotKeysPoll, TheKeyThatCameWithThePauseKeyEndsIt) {
   HotKeysOnTerminal run;
   run.terminal.Arrived({kPauseKey, ByteKey('x'), ByteKey('y')});
   run.hotKeys.Poll();
-  EXPECT_EQ(run.terminal.waits, 0);
+  EXPECT_EQ(run.terminal.Waits(), 0);
   EXPECT_EQ(run.ReadAll(), (std::vector<Key>{ByteKey('y')}));
 }
 
@@ -119,7 +117,7 @@ TEST(HotKeysPoll, APauseEndsWhenTheTerminalHasNoMoreKeys) {
   run.terminal.Arrived({kPauseKey});
   run.hotKeys.Poll();
   EXPECT_FALSE(run.hotKeys.State().paused);
-  EXPECT_EQ(run.terminal.waits, 1);
+  EXPECT_EQ(run.terminal.Waits(), 1);
 }
 
 TEST(HotKeysKeyWait, ThePauseHoldsAReplyAndItsEndingKeyIsNotTyped) {
@@ -133,7 +131,7 @@ TEST(HotKeysKeyWait, ThePauseHoldsAReplyAndItsEndingKeyIsNotTyped) {
   EXPECT_FALSE(keys.KeyWaiting());
   EXPECT_EQ(keys.ReadKey(), ByteKey('b'));
   EXPECT_EQ(run.pauseWaits, 1);
-  EXPECT_EQ(run.terminal.waits, 3);
+  EXPECT_EQ(run.terminal.Waits(), 3);
 }
 
 TEST(HotKeysKeyWait, KeyWaitingActsOnHotKeysThatHaveArrived) {
@@ -160,7 +158,7 @@ TEST(HotKeysWatcher, InstallAndRemoveSwitchTheInputSignalAndRemovedItReadsNothin
   run.hotKeys.RemoveKeyboardWatcher();
   run.terminal.Arrived({kCtrlPrtSc});
   run.hotKeys.Poll();
-  EXPECT_EQ(run.terminal.ArrivedLeft(), 1u) << "the keys belong to the command";
+  EXPECT_EQ(run.terminal.KeysWaiting(), 1u) << "the keys belong to the command";
   run.hotKeys.RemoveKeyboardWatcher();
   run.hotKeys.InstallKeyboardWatcher();
   EXPECT_EQ(run.inputSignal, (std::vector<bool>{true, false, true}));
@@ -169,7 +167,7 @@ TEST(HotKeysWatcher, InstallAndRemoveSwitchTheInputSignalAndRemovedItReadsNothin
 }
 
 TEST(HotKeysWatcher, WithRedirectedRepliesTheTerminalGivesOnlyHotKeysAndTheBreak) {
-  TypedKeys terminal;
+  ScriptedKeyboard terminal;
   ScriptedKeyboard replies;
   replies.Type("q");
   RecordingPrinter printer;
@@ -198,7 +196,7 @@ struct EchoedScreen {
     hotKeys.LineEditorKeys().DiscardTypeAhead();
   }
 
-  TypedKeys terminalKeys;
+  ScriptedKeyboard terminalKeys;
   RecordingPrinter printer;
   HotKeys hotKeys;
   RecordingTerminal terminal;

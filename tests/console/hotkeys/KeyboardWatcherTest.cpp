@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/hotkeys/KeyboardWatcher.h"
-#include "support/ScriptedKeyboard.h"
+#include "support/KeyText.h"
 
 namespace kelvane {
 namespace {

@@ -5,18 +5,18 @@
 #include "console/hotkeys/StepPoll.h"
 #include "console/posix/Signals.h"
 #include "support/RecordingPrinter.h"
-#include "support/TypedKeys.h"
+#include "support/ScriptedKeyboard.h"
 
 namespace kelvane {
 namespace {
 
 using testing::RecordingPrinter;
-using testing::TypedKeys;
+using testing::ScriptedKeyboard;
 
 const Key kCtrlPrtSc = NamedKey(KeyName::kPrintScreen, {.ctrl = true});
 
 TEST(PollBetweenSteps, RecordsTheStepAndLooksAtTheKeysOnlyWhenInputWasSignalled) {
-  TypedKeys terminal;
+  ScriptedKeyboard terminal;
   RecordingPrinter printer;
   HotKeys hotKeys(&terminal, terminal, printer, {});
   StepPoll poll(&hotKeys);
@@ -27,10 +27,10 @@ TEST(PollBetweenSteps, RecordsTheStepAndLooksAtTheKeysOnlyWhenInputWasSignalled)
   EXPECT_EQ(poll.CurrentLocation(), (ErrorLocation{1, 2}));
   EXPECT_TRUE(hotKeys.State().printerEcho);
 
-  const int checks = terminal.waitingChecks;
+  const int checks = terminal.WaitingChecks();
   terminal.Arrived({kCtrlPrtSc});
   for (std::uint16_t offset = 0; offset < 100; ++offset) poll.PollBetweenSteps({3, offset});
-  EXPECT_EQ(terminal.waitingChecks, checks) << "no input signal, no look at the keys";
+  EXPECT_EQ(terminal.WaitingChecks(), checks) << "no input signal, no look at the keys";
   EXPECT_EQ(poll.CurrentLocation(), (ErrorLocation{3, 99}));
   EXPECT_TRUE(hotKeys.State().printerEcho);
 

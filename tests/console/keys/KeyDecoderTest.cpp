@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/keys/KeyDecoder.h"
-#include "support/ScriptedKeyboard.h"
+#include "support/KeyText.h"
 
 namespace kelvane {
 namespace {

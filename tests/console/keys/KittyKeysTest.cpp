@@ -7,7 +7,7 @@
 
 #include "console/keys/KeyDecoder.h"
 #include "console/keys/KittyKeys.h"
-#include "support/ScriptedKeyboard.h"
+#include "support/KeyText.h"
 
 namespace kelvane {
 namespace {

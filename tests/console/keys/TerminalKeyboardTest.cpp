@@ -10,7 +10,7 @@
 
 #include "console/keys/TerminalKeyboard.h"
 #include "console/posix/Signals.h"
-#include "support/ScriptedKeyboard.h"
+#include "support/KeyText.h"
 
 namespace kelvane {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "console/posix/RedirectedKeyboard.h"
 #include "console/posix/Signals.h"
-#include "support/ScriptedKeyboard.h"
+#include "support/KeyText.h"
 
 namespace kelvane {
 namespace {

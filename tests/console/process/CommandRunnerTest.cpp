@@ -10,8 +10,8 @@
 #include "support/RecordingCommandHost.h"
 #include "support/RecordingPrinter.h"
 #include "support/RecordingTerminal.h"
+#include "support/ScriptedKeyboard.h"
 #include "support/StringOutputStream.h"
-#include "support/TypedKeys.h"
 
 namespace kelvane {
 namespace {
@@ -19,8 +19,8 @@ namespace {
 using testing::RecordingCommandHost;
 using testing::RecordingPrinter;
 using testing::RecordingTerminal;
+using testing::ScriptedKeyboard;
 using testing::StringOutputStream;
-using testing::TypedKeys;
 using Result = CommandHost::StartResult;
 
 MessageKey ErrorOf(const std::function<void()>& action) {
@@ -188,7 +188,7 @@ TEST(RunCommandLine, AWaitThatFailsStillTakesTheConsoleBackAndItsErrorGoesOn) {
 }
 
 TEST(RunCommandLine, TheKeyboardWatcherIsOutWhileTheCommandRunsAndInAgainAfter) {
-  TypedKeys keys;
+  ScriptedKeyboard keys;
   RecordingPrinter printer;
   std::vector<bool> inputSignal;
   HotKeys hotKeys(&keys, keys, printer, {[&](bool on) { inputSignal.push_back(on); }, nullptr});

@@ -14,7 +14,6 @@
 #include "support/RecordingTerminal.h"
 #include "support/ScriptedKeyboard.h"
 #include "support/StringOutputStream.h"
-#include "support/TypedKeys.h"
 
 namespace kelvane {
 namespace {
@@ -23,7 +22,6 @@ using testing::RecordingPrinter;
 using testing::RecordingTerminal;
 using testing::ScriptedKeyboard;
 using testing::StringOutputStream;
-using testing::TypedKeys;
 
 constexpr ErrorLocation kStep{0x1A2B, 0x00C4};
 const std::string kFileNotFoundReport =
@@ -236,7 +234,7 @@ TEST(ProcessLayerRun, TheCloseDownTakesTheKeyboardWatcherOutBeforeTheTerminalGoe
   RecordingTerminal terminal;
   StringOutputStream output;
   TextScreen screen(terminal, output, true);
-  TypedKeys keys;
+  ScriptedKeyboard keys;
   RecordingPrinter printer;
   std::vector<bool> releasedAtSwitch;
   HotKeys hotKeys(&keys, keys, printer,
