@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/BoardFixture.h"
+#include "support/ControlTexts.h"
 #include "support/RunRedirected.h"
 
 namespace kelvane::testing {
@@ -21,63 +21,13 @@ namespace {
 
 using Calls = std::vector<std::vector<std::string>>;
 
-constexpr std::string_view kBanner =
-    "Kelvane 1.00\r\n"
-    "Control your BBS system with style!\r\n"
-    "Make sure you run the config program first!\r\n";
-// The prompt of the default board, its clock masked as WithClockMasked does.
-constexpr std::string_view kPrompt = "<clock>:Night Owl>";
-
 RedirectedRun RunBoard(const BoardFixture& board, std::string_view input,
                        const std::vector<std::string>& extraEnvironment = {}) {
   return RunRedirected(KELVANE_BINARY, input, board.Path(), board.Environment(extraEnvironment));
 }
 
-// Every time and date of a prompt (hh:mm:ss:mm-dd-yyyy) replaced by <clock>.
-std::string WithClockMasked(const std::string& output) {
-  static const std::regex clock(R"([0-9]{2}:[0-5][0-9]:[0-5][0-9]:[01][0-9]-[0-3][0-9]-[0-9]{4})");
-  return std::regex_replace(output, clock, "<clock>");
-}
-
-std::string Prompted(std::string_view reply) {
-  return std::string(kPrompt) + std::string(reply) + "\r\n";
-}
-
-std::string ErrorReport(std::string_view message, std::string_view location) {
-  return "\r\n" + std::string(message) + " in module KELVANE  at address " + std::string(location) +
-         "\r\n";
-}
-
-std::string UtilityMenuText(const std::vector<std::string>& commands) {
-  std::string text;
-  for (int number = 1; number <= 10; ++number) {
-    const auto index = static_cast<std::size_t>(number - 1);
-    text +=
-        std::to_string(number) + ":" + (index < commands.size() ? commands[index] : "") + "\r\n";
-  }
-  return text + "0:Exit to MAIN\r\nEnter external utility : ";
-}
-
-const std::string kDefaultMenu = UtilityMenuText({"echo one", "echo two", "echo three"});
-
-const std::string kSwatch(8, '\xDB');
-
-std::string ColorScreenText(const std::string& reply) {
-  const std::string& swatch = kSwatch;
-  return "Prompt Color:" + swatch + "\r\nInput Color:" + swatch + "\r\nText Color:" + swatch +
-         "\r\nBorder Color:" + swatch + "\r\nBack Ground Color:" + swatch +
-         "\r\n"
-         "(P)rompt color change\r\n(I)nput color change\r\n(T)ext color change\r\n"
-         "(B)order color change\r\nB(A)ck color change\r\n(Q)uit without saving\r\n"
-         "(S)ave and quit\r\nEnter letter to change:" +
-         reply + "\r\n";
-}
-
-const std::string kHelpText =
-    "This version's commands are:\r\nB-Load the BBS up\r\nE-External programs\r\n"
-    "Q-Quit to DOS\r\nC-Color configuration\r\nS-Shell\r\nT-Text editor\r\n";
-
-const Calls kBbsChain = {{"-c", "go NIGHTOWL"}, {"-c", "echo after"}, {"-c", "go kelvane"}};
+const std::string kDefaultMenu = DefaultMenu();
+const Calls& kBbsChain = BbsChain();
 
 TEST(StartUp, GoesOnByTheColorSwitch) {
   struct Case {
@@ -171,7 +121,7 @@ TEST(StartUp, StopsAtAMissingOrShortFileWithItsErrorAndLocation) {
       board.RemoveFile(test.file);
     }
     const RedirectedRun run = RunBoard(board, "q\r");
-    EXPECT_EQ(run.output, test.before + ErrorReport(test.message, test.location));
+    EXPECT_EQ(run.output, test.before + StopReport(test.message, test.location));
     EXPECT_EQ(run.exitStatus, test.exitStatus);
   }
 }
@@ -257,14 +207,6 @@ TEST(UtilityMenu, RunsTheChosenEntryAndListsAgain) {
   EXPECT_EQ(run.exitStatus, 0);
 }
 
-constexpr std::string_view kAskForNumber =
-    "Enter color number: (Refer to manual for instructions)\r\n";
-
-std::string ColorEdit(std::string_view letter, std::string_view number) {
-  return ColorScreenText(std::string(letter)) + std::string(kAskForNumber) + std::string(number) +
-         "\r\n";
-}
-
 TEST(ColorEditor, SavesTheFiveColoursAsNumberLines) {
   struct Case {
     std::string name;
@@ -348,7 +290,7 @@ TEST(ColorEditor, RefusesToSaveColoursTheMainScreenWouldRefuse) {
     const std::string before = board.ReadFile("COLORS.CHG");
     const RedirectedRun run = RunBoard(board, test.input);
     EXPECT_EQ(WithClockMasked(run.output), std::string(kBanner) + Prompted("c") + test.afterPrompt +
-                                               ErrorReport(test.message, test.location));
+                                               StopReport(test.message, test.location));
     EXPECT_EQ(run.exitStatus, test.exitStatus);
     EXPECT_EQ(board.ReadFile("COLORS.CHG"), before);
   }
@@ -412,7 +354,7 @@ TEST(ColorEditor, KeepsTheOldColourFileWholeWhenTheDiskIsFull) {
       RunRedirected(KELVANE_BINARY, "c\rp\r12\rs\r", diskPath, board.Environment());
   EXPECT_EQ(WithClockMasked(run.output), std::string(kBanner) + Prompted("c") +
                                              ColorEdit("p", "12") + ColorScreenText("s") +
-                                             ErrorReport("Disk full", "0010:0008"));
+                                             StopReport("Disk full", "0010:0008"));
   EXPECT_EQ(run.exitStatus, 61);
   EXPECT_EQ(board.ReadFile("disk/COLORS.CHG"), files.colors);
   std::vector<std::string> names;

@@ -1,0 +1,106 @@
+// The command prompt and its replies, in the test's own process on a
+// redirected console: the exact text written and the commands started.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ControlFixture.h"
+#include "support/ControlTexts.h"
+
+namespace kelvane::testing {
+namespace {
+
+using Calls = std::vector<std::vector<std::string>>;
+
+const Calls kEditor = {{"-c", "edit UTILS.CNF"}};
+const Calls kShell = {{}};
+
+TEST(ShowPrompt, ActsOnEachReplyOfTheTableInEitherCaseAndOnNothingElse) {
+  struct Case {
+    std::string typed;  // from the reply to the prompt after it
+    std::string shown;  // what follows the reply's line
+    Calls calls;
+  } const cases[] = {
+      {"b\r", "", BbsChain()},
+      {"B\r", "", BbsChain()},
+      {"e\r0\r", DefaultMenu() + "0\r\n", {}},
+      {"E\r0\r", DefaultMenu() + "0\r\n", {}},
+      {"s\r", "", kShell},
+      {"S\r", "", kShell},
+      {"t\r", "", kEditor},
+      {"T\r", "", kEditor},
+      {"?\r", kHelpText, {}},
+      {"c\rq\r", ColorScreenText("q"), {}},
+      {"C\rq\r", ColorScreenText("q"), {}},
+      {"\r", "", {}},
+      {"x\r", "", {}},
+      {"bb\r", "", {}},
+      {"Q!\r", "", {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE("typed: '" + test.typed + "'");
+    ControlFixture f;
+    EXPECT_EQ(f.Run(test.typed + "q\r"), 0);
+    const std::string reply = test.typed.substr(0, test.typed.find('\r'));
+    EXPECT_EQ(WithClockMasked(f.output.bytes),
+              std::string(kBanner) + Prompted(reply) + test.shown + Prompted("q"));
+    EXPECT_EQ(f.CommandsRun(), test.calls);
+  }
+}
+
+// The reply is an item of text: blanks around it and quotes go.
+TEST(ShowPrompt, EndsOnQInEitherCase) {
+  for (const std::string reply : {"q", "Q", " q ", " \"q\" "}) {
+    SCOPED_TRACE(reply);
+    ControlFixture f;
+    EXPECT_EQ(f.Run(reply + "\rnever read\r"), 0);
+    EXPECT_EQ(WithClockMasked(f.output.bytes), std::string(kBanner) + Prompted(reply));
+    EXPECT_EQ(f.keys.KeysLeft(), 11u);
+  }
+}
+
+TEST(ShowPrompt, ShowsTheClockAndTheTitleReadAfreshForEveryPrompt) {
+  ControlFixture f;
+  f.clock.reading = {.year = 2026, .month = 12, .day = 25, .hour = 9, .minute = 5, .second = 7};
+  // The editor command rewrites the title file while the program waits for it.
+  f.host.whileRunning = [&] { f.board.WriteFile("UTILS.CNF", "New Title\r\n"); };
+  EXPECT_EQ(f.Run("t\rq\r"), 0);
+  EXPECT_EQ(f.output.bytes, std::string(kBanner) + "09:05:07:12-25-2026:Night Owl>t\r\n" +
+                                "09:05:07:12-25-2026:New Title>q\r\n");
+}
+
+// A reply the line input rejects is asked for again below the message. At the
+// command prompt the prompt line is no part of the request and is not printed
+// again; the menu's request prompt is.
+TEST(ReadReply, ARejectedReplyIsAskedForAgainWithTheRequestsOwnPrompt) {
+  ControlFixture f;
+  const std::string redo = "\r\nRedo from start\r\n";
+  EXPECT_EQ(f.Run("b,\rb\re\r\"1\"x\r0\rq\r"), 0);
+  EXPECT_EQ(WithClockMasked(f.output.bytes),
+            std::string(kBanner) + Prompted("b,") + redo + "b\r\n" + Prompted("e") + DefaultMenu() +
+                "\"1\"x\r\n" + redo + "Enter external utility : 0\r\n" + Prompted("q"));
+  EXPECT_EQ(f.CommandsRun(), BbsChain());
+}
+
+TEST(BbsCommand, RunsGoWithAnEmptyArgumentAndEmptyCommandsInteractively) {
+  BoardFiles files;
+  files.kelvane = "YES\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+  ControlFixture f(files);
+  EXPECT_EQ(f.Run("b\rq\r"), 0);
+  EXPECT_EQ(f.CommandsRun(), (Calls{{"-c", "go "}, {}, {"-c", "go kelvane"}}));
+}
+
+TEST(EditorCommand, RunsBeforeTheFirstPromptWhenTheColorSwitchSaysNo) {
+  BoardFiles files;
+  files.kelvane = "NO\r\n\r\n\r\nNIGHTOWL\r\n\r\necho after\r\nedit UTILS.CNF\r\n";
+  ControlFixture f(files);
+  std::string shownWhileEditing;
+  f.host.whileRunning = [&] { shownWhileEditing = f.output.bytes; };
+  EXPECT_EQ(f.Run("q\r"), 0);
+  EXPECT_EQ(f.CommandsRun(), kEditor);
+  EXPECT_EQ(shownWhileEditing, kBanner) << "the editor runs before the prompt";
+}
+
+}  // namespace
+}  // namespace kelvane::testing
