@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/EntryPoint.h"
+#include "support/ControlCases.h"
 #include "support/ControlFixture.h"
 #include "support/ControlTexts.h"
 
@@ -66,20 +67,7 @@ TEST(RunStartUp, GoesOnByTheColorSwitch) {
 }
 
 TEST(RunStartUp, ReadsAtMostTenUtilitiesAndStopsAtTheEndOfTheList) {
-  struct Case {
-    std::string name;
-    std::string extfiles;
-    std::vector<std::string> entries;
-  } const cases[] = {
-      {"empty list", "", {}},
-      {"end mark after three lines", "a\r\nb\r\nc\r\n\x1A", {"a", "b", "c"}},
-      {"one more empty line", "a\r\nb\r\nc\r\n\r\n", {"a", "b", "c", ""}},
-      {"twelve lines",
-       "u1\r\nu2\r\nu3\r\nu4\r\nu5\r\nu6\r\nu7\r\nu8\r\nu9\r\nu10\r\nu11\r\nu12\r\n",
-       {"u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9", "u10"}},
-      {"a comma outside quotes and one inside", "a,b\r\n\"c,d\"\r\n", {"a", "b", "c,d"}},
-  };
-  for (const Case& test : cases) {
+  for (const UtilityListCase& test : UtilityListCases()) {
     SCOPED_TRACE(test.name);
     BoardFiles files;
     files.extfiles = test.extfiles;

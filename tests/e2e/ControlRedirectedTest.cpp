@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/BoardFixture.h"
+#include "support/ControlCases.h"
 #include "support/ControlTexts.h"
 #include "support/RunRedirected.h"
 
@@ -57,62 +58,21 @@ TEST(StartUp, GoesOnByTheColorSwitch) {
 }
 
 TEST(StartUp, ReadsAtMostTenUtilitiesAndStopsAtTheEndOfTheList) {
-  struct Case {
-    std::string name;
-    std::string extfiles;
-    std::vector<std::string> menu;
-  } const cases[] = {
-      {"empty list", "", {}},
-      {"end mark after three lines", "a\r\nb\r\nc\r\n\x1A", {"a", "b", "c"}},
-      {"one more empty line", "a\r\nb\r\nc\r\n\r\n", {"a", "b", "c", ""}},
-      {"twelve lines",
-       "u1\r\nu2\r\nu3\r\nu4\r\nu5\r\nu6\r\nu7\r\nu8\r\nu9\r\nu10\r\nu11\r\nu12\r\n",
-       {"u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9", "u10"}},
-      {"a comma outside quotes and one inside", "a,b\r\n\"c,d\"\r\n", {"a", "b", "c,d"}},
-  };
-  for (const Case& test : cases) {
+  for (const UtilityListCase& test : UtilityListCases()) {
     SCOPED_TRACE(test.name);
     BoardFiles files;
     files.extfiles = test.extfiles;
     const BoardFixture board(files);
     const RedirectedRun run = RunBoard(board, "e\r0\rq\r");
     EXPECT_EQ(WithClockMasked(run.output), std::string(kBanner) + Prompted("e") +
-                                               UtilityMenuText(test.menu) + "0\r\n" +
+                                               UtilityMenuText(test.entries) + "0\r\n" +
                                                Prompted("q"));
     EXPECT_EQ(run.exitStatus, 0);
   }
 }
 
-// A missing file stops the program with error 53 where it is opened, a file
-// with too few fields with error 62 at the read that finds nothing; the exit
-// status is the error number and the location names the failing step.
 TEST(StartUp, StopsAtAMissingOrShortFileWithItsErrorAndLocation) {
-  struct Case {
-    std::string name;
-    std::string file;
-    std::optional<std::string> contents;  // nullopt: the file is missing
-    std::string before;                   // what is written before the report
-    std::string message;
-    std::string location;
-    int exitStatus;
-  } const cases[] = {
-      {"no utility list", "extfiles.cnf", std::nullopt, "", "File not found", "0001:0003", 53},
-      {"no settings", "kelvane.cnf", std::nullopt, std::string(kBanner), "File not found",
-       "0001:000D", 53},
-      {"no colour file", "COLORS.CHG", std::nullopt, std::string(kBanner), "File not found",
-       "0003:0001", 53},
-      {"no title file", "UTILS.CNF", std::nullopt, std::string(kBanner), "File not found",
-       "0005:0001", 53},
-      {"utility list ending in blanks", "extfiles.cnf", "a\r\n   ", "", "Input past end of file",
-       "0001:0005", 62},
-      {"three settings", "kelvane.cnf", "YES\r\nCOM1\r\n38400\r\n", std::string(kBanner),
-       "Input past end of file", "0001:0011", 62},
-      {"four colours", "COLORS.CHG", " 14 \r\n 15 \r\n 7 \r\n 1 \r\n", std::string(kBanner),
-       "Input past end of file", "0003:0006", 62},
-      {"empty title file", "UTILS.CNF", "", std::string(kBanner), "Input past end of file",
-       "0005:0002", 62},
-  };
-  for (const Case& test : cases) {
+  for (const FileStopCase& test : FileStopCases()) {
     SCOPED_TRACE(test.name);
     const BoardFixture board;
     if (test.contents) {
@@ -208,38 +168,12 @@ TEST(UtilityMenu, RunsTheChosenEntryAndListsAgain) {
 }
 
 TEST(ColorEditor, SavesTheFiveColoursAsNumberLines) {
-  struct Case {
-    std::string name;
-    std::string before;
-    std::vector<std::pair<std::string, std::string>> edits;  // letter, number
-    std::string saveLetter;
-    std::string after;
-  } const cases[] = {
-      {"every colour, from a file of one line",
-       "1,2,3,4,5\r\n",
-       {{"p", "14"}, {"I", "15"}, {"t", "7"}, {"B", "1"}, {"a", "1"}},
-       "s",
-       " 14 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n"},
-      {"a fraction is kept as typed",
-       " 14 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n",
-       {{"T", "7.5"}, {"A", "0"}, {"b", "2"}, {"P", "1"}, {"i", "3"}},
-       "S",
-       " 1 \r\n 3 \r\n 7.5 \r\n 2 \r\n 0 \r\n"},
-  };
-  for (const Case& test : cases) {
+  for (const ColorSaveCase& test : ColorSaveCases()) {
     SCOPED_TRACE(test.name);
     const BoardFixture board;
     board.WriteFile("COLORS.CHG", test.before);
-    std::string input = "c\r";
-    std::string expected = std::string(kBanner) + Prompted("c");
-    for (const auto& [letter, number] : test.edits) {
-      input += letter + "\r" + number + "\r";
-      expected += ColorEdit(letter, number);
-    }
-    input += test.saveLetter + "\rq\r";
-    expected += ColorScreenText(test.saveLetter) + Prompted("q");
-    const RedirectedRun run = RunBoard(board, input);
-    EXPECT_EQ(WithClockMasked(run.output), expected);
+    const RedirectedRun run = RunBoard(board, test.Typed());
+    EXPECT_EQ(WithClockMasked(run.output), test.Shown());
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(board.ReadFile("COLORS.CHG"), test.after);
   }
@@ -257,38 +191,12 @@ TEST(ColorEditor, QuitsWithoutSavingAndRedrawsOnAnyOtherLetter) {
   EXPECT_EQ(board.ReadFile("COLORS.CHG"), before);
 }
 
-// A border or background of 16 to 31 passes the swatches, but the main screen
-// would refuse it, and so would it a colour that reads back out of range from
-// what a save writes: the save refuses it first and the colour file stays as it
-// was. A foreground out of range already stops the next drawing.
 TEST(ColorEditor, RefusesToSaveColoursTheMainScreenWouldRefuse) {
-  struct Case {
-    std::string name;
-    std::string input;
-    std::string afterPrompt;
-    std::string message;
-    std::string location;
-    int exitStatus;
-  } const cases[] = {
-      {"border 16", "c\rb\r16\rs\r", ColorEdit("b", "16") + ColorScreenText("s"),
-       "Illegal function call", "0010:0001", 5},
-      {"background 31", "c\ra\r31\rs\r", ColorEdit("a", "31") + ColorScreenText("s"),
-       "Illegal function call", "0010:0001", 5},
-      // Shown as 31, but written as 31.5, which every later start would take as 32.
-      {"prompt 31.499998", "c\rp\r31.499998\rs\r",
-       ColorEdit("p", "31.499998") + ColorScreenText("s"), "Illegal function call", "0010:0001", 5},
-      {"prompt 32", "c\rp\r32\r", ColorEdit("p", "32") + "Prompt Color:", "Illegal function call",
-       "000A:0004", 5},
-      {"text 40000", "c\rt\r40000\r",
-       ColorEdit("t", "40000") + "Prompt Color:" + kSwatch + "\r\nInput Color:" + kSwatch +
-           "\r\nText Color:",
-       "Overflow", "000A:000C", 6},
-  };
-  for (const Case& test : cases) {
+  for (const ColorRefusalCase& test : ColorRefusalCases()) {
     SCOPED_TRACE(test.name);
     const BoardFixture board;
     const std::string before = board.ReadFile("COLORS.CHG");
-    const RedirectedRun run = RunBoard(board, test.input);
+    const RedirectedRun run = RunBoard(board, test.typed);
     EXPECT_EQ(WithClockMasked(run.output), std::string(kBanner) + Prompted("c") + test.afterPrompt +
                                                StopReport(test.message, test.location));
     EXPECT_EQ(run.exitStatus, test.exitStatus);
