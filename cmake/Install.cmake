@@ -8,17 +8,29 @@ install(TARGETS kelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The manual pages, compressed as the man tools expect them; -n keeps the
 # archive free of the build's time stamp, so the package is the same each time.
 find_program(KELVANE_GZIP gzip REQUIRED)
+function(kelvane_gzip source compressed)
+  get_filename_component(folder ${compressed} DIRECTORY)
+  get_filename_component(name ${compressed} NAME)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${KELVANE_GZIP} -9 -n -c ${source} > ${compressed}
+    DEPENDS ${source} VERBATIM)
+  string(MAKE_C_IDENTIFIER ${name} target)
+  add_custom_target(kelvane_compress_${target} ALL DEPENDS ${compressed})
+endfunction()
+
 foreach(page kelvane.1 kelvane.5)
   string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
   set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
-  add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-    COMMAND ${KELVANE_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${page} > ${compressed}
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page} VERBATIM)
-  list(APPEND kelvane_manual_pages ${compressed})
+  kelvane_gzip(${PROJECT_SOURCE_DIR}/doc/${page} ${compressed})
   install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
-add_custom_target(kelvane_manual_pages ALL DEPENDS ${kelvane_manual_pages})
+
+# The licence in the machine-readable form Debian reads, and the upstream
+# changes of each release as the changelog beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+kelvane_gzip(${PROJECT_SOURCE_DIR}/NEWS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board/
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/board USE_SOURCE_PERMISSIONS)
@@ -32,3 +44,7 @@ install(CODE "
   configure_file(\"${PROJECT_SOURCE_DIR}/dist/systemd/kelvane@.service.in\"
                  \"${kelvane_unit}\" @ONLY)")
 install(FILES ${kelvane_unit} DESTINATION lib/systemd/system)
+
+# The user the unit runs as, made by systemd-sysusers when the package is
+# installed.
+install(FILES ${PROJECT_SOURCE_DIR}/dist/sysusers/kelvane.conf DESTINATION lib/sysusers.d)

@@ -1,12 +1,15 @@
 # `make package`: a Debian package of what the install rules put in place,
-# under /usr. Its version is the project's, its run-time dependencies those
-# that dpkg-shlibdeps finds for the program (the C library, the C++ runtime).
-set(KELVANE_PACKAGE_MAINTAINER "Kelvane maintainers <kelvane@localhost>"
-    CACHE STRING "The Maintainer field of the Debian package")
+# under /usr. Its version is the project's with the package's revision, its
+# run-time dependencies those that dpkg-shlibdeps finds for the program (the C
+# library, the C++ runtime). tools/make-package.sh builds it with Debian's
+# hardening flags.
+# The first package of this version; a new one of the same version counts up.
+set(KELVANE_DEBIAN_REVISION 1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${KELVANE_DEBIAN_REVISION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "operator's console for a dial-up BBS")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -26,7 +29,22 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # lp, for the printer echo.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-bsd)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/dist/debian/postinst
+                                       ${PROJECT_SOURCE_DIR}/dist/debian/prerm
                                        ${PROJECT_SOURCE_DIR}/dist/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
+# A package build (one with a maintainer) also gets the package's own changelog,
+# signed by that maintainer, and lintian's overrides for the package.
+if(KELVANE_PACKAGE_MAINTAINER)
+  set(KELVANE_DEBIAN_VERSION ${PROJECT_VERSION}-${KELVANE_DEBIAN_REVISION})
+  configure_file(${PROJECT_SOURCE_DIR}/dist/debian/changelog.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian @ONLY)
+  kelvane_gzip(${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian
+               ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kelvane)
+endif()
+
 include(CPack)

@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Kelvane need, and only
+# Installs the Debian packages that one or more make targets need, and only
 # those that are missing, so a machine that has them all is left alone.
+#   tools/install-deps.sh build|package|test|bench|fuzz...
 set -euo pipefail
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev
-          libbenchmark-dev tmux strace mandoc man-db dpkg-dev file libfaketime)
-if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
+build=(cmake ninja-build g++ make)
+declare -A needs=(
+  [build]="${build[*]}"
+  # dpkg-buildflags and dpkg-shlibdeps; file, which CPack reads the program with.
+  [package]="${build[*]} dpkg-dev file"
+  # The tests: googletest, libvterm and tmux for the terminal harness, strace and
+  # faketime for the runs they watch, the manual pages' linters, and lintian and
+  # systemd for the package and its unit.
+  [test]="${build[*]} dpkg-dev file pkg-config libgtest-dev libgmock-dev libvterm-dev tmux
+          strace libfaketime mandoc man-db lintian systemd"
+  [bench]="${build[*]} libbenchmark-dev"
+  [fuzz]="${build[*]} clang libclang-rt-14-dev"
+)
+[ $# -gt 0 ] || { echo "usage: $0 build|package|test|bench|fuzz..." >&2; exit 2; }
+packages=()
+for target in "$@"; do
+  [ -n "${needs[$target]:-}" ] || { echo "$0: no such target: $target" >&2; exit 2; }
+  read -r -d '' -a listed <<<"${needs[$target]}" || true
+  packages+=("${listed[@]}")
+done
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
     || missing+=("$package")
 done

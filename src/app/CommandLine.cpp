@@ -233,9 +233,17 @@ Exit status: 0 after Q or a break; 1 when the first line of kelvane.cnf is
 neither YES nor NO; the error number after an error stop; 128+N after signal N;
 255 after a fault; 2 for a wrong command line or board directory.
 With --check: 0 when a run would go without a stop, 1 when it would stop.
-)";
+
+Report bugs to: )" KELVANE_BUG_REPORT "\n";
 }
 
-std::string VersionText() { return "kelvane " + std::string(ProgramVersion()) + "\n"; }
+std::string VersionText() {
+  return "kelvane " + std::string(ProgramVersion()) + R"(
+Copyright (C) 2026 The Kelvane authors.
+License MIT: MIT License <https://spdx.org/licenses/MIT.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)";
+}
 
 }  // namespace kelvane

@@ -37,10 +37,12 @@ struct ParsedCommandLine {
 // arguments: the command line without the program's name.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
-// The text of --help, every line within 80 columns, ending with a new line.
+// The text of --help, every line within 80 columns, ending with a new line and
+// the bug-report line that the build names.
 std::string UsageText();
 
-// The text of --version: "kelvane" and the version, and a new line.
+// The text of --version as GNU programs print it: "kelvane" and the version,
+// then the copyright and the licence.
 std::string VersionText();
 
 }  // namespace kelvane

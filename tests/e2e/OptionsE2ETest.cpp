@@ -34,12 +34,21 @@ TEST(Options, HelpAndVersionGoToStandardOutputAndEndWithZero) {
   EXPECT_EQ(help.errors, "");
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_EQ(RunWith({"-h"}, board.Path(), board.Environment()).output, UsageText());
+  // As GNU programs end it: where to report bugs, on the last line.
+  const std::size_t lastLine = help.output.rfind('\n', help.output.size() - 2) + 1;
+  EXPECT_TRUE(help.output.substr(lastLine).starts_with("Report bugs to: ")) << help.output;
 
-  // The version is the build's one definition, the one the package gets too.
+  // The version is the build's one definition, the one the package gets too,
+  // followed by the copyright and the licence in the GNU form.
   for (const char* option : {"--version", "-V"}) {
     SCOPED_TRACE(option);
     const RedirectedRun version = RunWith({option}, board.Path(), board.Environment());
-    EXPECT_EQ(version.output, "kelvane " KELVANE_PROJECT_VERSION "\n");
+    EXPECT_EQ(version.output, "kelvane " KELVANE_PROJECT_VERSION
+                              "\n"
+                              "Copyright (C) 2026 The Kelvane authors.\n"
+                              "License MIT: MIT License <https://spdx.org/licenses/MIT.html>.\n"
+                              "This is free software: you are free to change and redistribute it.\n"
+                              "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(version.exitStatus, 0);
   }
   // Nothing ran: the board's interpreter was never called.

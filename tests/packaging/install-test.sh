@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # `cmake --install` (what `make install` runs) into a staging root: every file
-# lands under DESTDIR and the prefix, and the unit names the program there.
+# lands under DESTDIR and the prefix, and the unit names the program there;
+# then `make uninstall`'s script takes every file away again, with the folders
+# of Kelvane's own.
 set -euo pipefail
 build=$1
+source=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=/opt/kelvane-test
@@ -12,9 +15,11 @@ root=$scratch/root$prefix
 
 status=0
 for file in bin/kelvane share/man/man1/kelvane.1.gz share/man/man5/kelvane.5.gz \
+            share/doc/kelvane/copyright share/doc/kelvane/changelog.gz \
             share/doc/kelvane/examples/board/extfiles.cnf share/doc/kelvane/examples/board/kelvane.cnf \
             share/doc/kelvane/examples/board/COLORS.CHG share/doc/kelvane/examples/board/UTILS.CNF \
-            share/doc/kelvane/examples/board/go lib/systemd/system/kelvane@.service; do
+            share/doc/kelvane/examples/board/go lib/systemd/system/kelvane@.service \
+            lib/sysusers.d/kelvane.conf; do
   [ -f "$root/$file" ] || { echo "missing: $prefix/$file"; status=1; }
 done
 for program in bin/kelvane share/doc/kelvane/examples/board/go; do
@@ -25,5 +30,15 @@ outside=$(find "$scratch/root" -type f ! -path "$root/*")
 grep -qx "ExecStart=$prefix/bin/kelvane" "$root/lib/systemd/system/kelvane@.service" ||
   { echo "the unit does not start $prefix/bin/kelvane"; status=1; }
 gzip -t "$root/share/man/man1/kelvane.1.gz" "$root/share/man/man5/kelvane.5.gz" || status=1
-cmp <(gzip -dc "$root/share/man/man1/kelvane.1.gz") "$(dirname "$0")/../../doc/kelvane.1" || status=1
+cmp <(gzip -dc "$root/share/man/man1/kelvane.1.gz") "$source/doc/kelvane.1" || status=1
+cmp <(gzip -dc "$root/share/doc/kelvane/changelog.gz") "$source/NEWS" || status=1
+
+# A second folder of the user's own beside Kelvane's, which must stay.
+mkdir -p "$root/share/doc/other"
+DESTDIR="$scratch/root" bash "$source/tools/uninstall.sh" "$build/install_manifest.txt" >"$scratch/uninstall.log" ||
+  { cat "$scratch/uninstall.log"; status=1; }
+left=$(find "$scratch/root" ! -type d)
+[ -z "$left" ] || { echo "left after uninstall:"; echo "$left"; status=1; }
+[ ! -e "$root/share/doc/kelvane" ] || { echo "uninstall left $prefix/share/doc/kelvane"; status=1; }
+[ -d "$root/share/doc/other" ] || { echo "uninstall removed a folder not its own"; status=1; }
 exit $status

@@ -1,31 +1,31 @@
 #!/usr/bin/env bash
-# `make package` in small: CPack makes the Debian package of this build, which is
-# then unpacked into a scratch root with dpkg -x; the control fields, the file
-# list, the installed program's version and its run on the installed sample
-# board, and the installed manual pages through man -l are checked.
+# The package that `make package` makes, unpacked into a scratch root with
+# dpkg -x: the control fields, the file list, the installed program's version
+# and its run on the installed sample board, and the installed manual pages
+# through man -l are checked.
 set -euo pipefail
 # man-db formats in a seccomp sandbox, which some containers refuse.
 export MAN_DISABLE_SECCOMP=1
 build=$1
 version=$2
-for tool in cpack dpkg-deb dpkg-shlibdeps man setsid; do
+for tool in dpkg-deb man setsid; do
   command -v "$tool" >/dev/null || { echo "not run: $tool is not installed"; exit 77; }
 done
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log"; exit 1; }
-packages=("$scratch"/out/*.deb)
+packages=("$build"/*.deb)
+[ -f "${packages[0]}" ] || { echo "not run: the package was not built"; exit 77; }
 [ ${#packages[@]} -eq 1 ] || { echo "expected one package, found: ${packages[*]}"; exit 1; }
 deb=${packages[0]}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 status=0
 fail() { echo "$*"; status=1; }
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kelvane ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
+[ "$(field Version)" = "$version-1" ] || fail "Version: $(field Version), not $version-1"
+[ "$(field Maintainer)" = "Kelvane package test <package-test@kelvane.example.org>" ] ||
+  fail "Maintainer: $(field Maintainer), not the one make package was given"
 [ "$(field Section)" = comm ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
@@ -36,24 +36,32 @@ done
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sort >"$scratch/files"
 for file in ./usr/bin/kelvane ./usr/share/man/man1/kelvane.1.gz ./usr/share/man/man5/kelvane.5.gz \
-            ./usr/share/doc/kelvane/examples/board/go ./usr/lib/systemd/system/kelvane@.service; do
+            ./usr/share/doc/kelvane/copyright ./usr/share/doc/kelvane/changelog.gz \
+            ./usr/share/doc/kelvane/changelog.Debian.gz ./usr/share/lintian/overrides/kelvane \
+            ./usr/share/doc/kelvane/examples/board/go ./usr/lib/systemd/system/kelvane@.service \
+            ./usr/lib/sysusers.d/kelvane.conf; do
   grep -qx -- "$file" "$scratch/files" || fail "not in the package: $file"
 done
 
-# The maintainer scripts only tell a running systemd that the unit's files
-# changed: nothing is enabled or started.
+# The maintainer scripts enable and start nothing (the boot test follows what
+# they do).
 dpkg-deb -e "$deb" "$scratch/control"
-for script in postinst postrm; do
+for script in postinst prerm postrm; do
   [ -x "$scratch/control/$script" ] || { fail "no $script"; continue; }
   sh -n "$scratch/control/$script" || fail "$script is no shell script"
-  grep -q 'enable\|start' "$scratch/control/$script" && fail "$script enables or starts something"
+  grep -v '^#' "$scratch/control/$script" | grep -q 'enable\|start' &&
+    fail "$script enables or starts something"
 done
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
 
 installed=$("$root/usr/bin/kelvane" --version) || fail "kelvane --version ended with $?"
-[ "$installed" = "kelvane $version" ] || fail "kelvane --version: $installed"
+[ "$(head -n 1 <<<"$installed")" = "kelvane $version" ] || fail "kelvane --version: $installed"
+# Bugs in a package are its maintainer's to hear first.
+"$root/usr/bin/kelvane" --help | tail -n 1 |
+  grep -qx "Report bugs to: Kelvane package test <package-test@kelvane.example.org>" ||
+  fail "kelvane --help does not end with the maintainer as where to report bugs"
 
 # The installed program on a copy of the installed sample board, in a session of
 # its own without a terminal: it starts, shows its banner and ends on Q.
