@@ -5,8 +5,9 @@ include(GNUInstallDirs)
 
 install(TARGETS kelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual pages, compressed as the man tools expect them; -n keeps the
-# archive free of the build's time stamp, so the package is the same each time.
+# The manual pages and the changelogs, compressed as the man tools and Debian
+# expect them; -n keeps the archive free of the build's time stamp, so the
+# package is the same each time.
 find_program(KELVANE_GZIP gzip REQUIRED)
 function(kelvane_gzip source compressed)
   get_filename_component(folder ${compressed} DIRECTORY)
@@ -19,11 +20,25 @@ function(kelvane_gzip source compressed)
   add_custom_target(kelvane_compress_${target} ALL DEPENDS ${compressed})
 endfunction()
 
+# The pages name the sample board where the install puts it, under whatever
+# prefix that is, as the unit names the program. kelvane(5) is also found under
+# the names of the four files it describes (man 5 kelvane.cnf, man COLORS.CHG).
 foreach(page kelvane.1 kelvane.5)
   string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
-  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
-  kelvane_gzip(${PROJECT_SOURCE_DIR}/doc/${page} ${compressed})
-  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  set(installed ${CMAKE_CURRENT_BINARY_DIR}/man/${page})
+  install(CODE "
+    file(READ \"${PROJECT_SOURCE_DIR}/doc/${page}\" text)
+    string(REPLACE \"/usr/share/doc/kelvane/\"
+                   \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/\" text \"\${text}\")
+    file(WRITE \"${installed}\" \"\${text}\")
+    execute_process(COMMAND ${KELVANE_GZIP} -9 -n -f \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)")
+  install(FILES ${installed}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+foreach(name kelvane.cnf extfiles.cnf COLORS.CHG UTILS.CNF)
+  set(alias ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.5.gz)
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/man)
+  file(CREATE_LINK kelvane.5.gz ${alias} SYMBOLIC)
+  install(FILES ${alias} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 endforeach()
 
 # The licence in the machine-readable form Debian reads, and the upstream

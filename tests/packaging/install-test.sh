@@ -30,7 +30,18 @@ outside=$(find "$scratch/root" -type f ! -path "$root/*")
 grep -qx "ExecStart=$prefix/bin/kelvane" "$root/lib/systemd/system/kelvane@.service" ||
   { echo "the unit does not start $prefix/bin/kelvane"; status=1; }
 gzip -t "$root/share/man/man1/kelvane.1.gz" "$root/share/man/man5/kelvane.5.gz" || status=1
-cmp <(gzip -dc "$root/share/man/man1/kelvane.1.gz") "$source/doc/kelvane.1" || status=1
+# The pages name the sample board where this install put it.
+for page in man1/kelvane.1 man5/kelvane.5; do
+  cmp <(gzip -dc "$root/share/man/$page.gz") \
+      <(sed "s|/usr/share/doc/kelvane/|$prefix/share/doc/kelvane/|g" "$source/doc/${page#man?/}") ||
+    { echo "$page is not its source with the installed folders"; status=1; }
+done
+grep -q "$prefix/share/doc/kelvane/examples/board/" <(gzip -dc "$root/share/man/man1/kelvane.1.gz") ||
+  { echo "kelvane(1) does not name $prefix/share/doc/kelvane/examples/board/"; status=1; }
+for name in kelvane.cnf extfiles.cnf COLORS.CHG UTILS.CNF; do
+  [ "$(readlink "$root/share/man/man5/$name.5.gz")" = kelvane.5.gz ] ||
+    { echo "man5/$name.5.gz is no link to kelvane.5.gz"; status=1; }
+done
 cmp <(gzip -dc "$root/share/doc/kelvane/changelog.gz") "$source/NEWS" || status=1
 
 # A second folder of the user's own beside Kelvane's, which must stay.

@@ -78,4 +78,14 @@ for page in man1/kelvane.1.gz man5/kelvane.5.gz; do
   section=${page:3:1}
   [[ $shown == *"KELVANE($section)"* ]] || fail "man -l does not show $page"
 done
+# kelvane(5) under the names of the files it describes, with and without its
+# section, as man finds them.
+for name in kelvane.cnf extfiles.cnf COLORS.CHG UTILS.CNF; do
+  for section in 5 ""; do
+    found=$(MANPATH="$root/usr/share/man" man -w $section "$name" 2>&1) ||
+      { fail "man -w $section $name finds nothing: $found"; continue; }
+    [ "$(realpath "$found")" = "$(realpath "$root/usr/share/man/man5/kelvane.5.gz")" ] ||
+      fail "man -w $section $name finds $found"
+  done
+done
 exit $status
