@@ -15,6 +15,7 @@
 #include "harness/LinuxConsole.h"
 #include "harness/PtyProgram.h"
 #include "harness/ScreenModel.h"
+#include "harness/VirtualScreen.h"
 #include "support/BoardFixture.h"
 #include "support/TempDirectory.h"
 
@@ -152,6 +153,60 @@ TEST_F(LinuxConsoleE2E, RunsThePromptAndTheHelpListInTheirColours) {
     EXPECT_TRUE(std::regex_search(screen.RowText(row), prompt)) << console->Describe();
     EXPECT_EQ(int{screen.At(row, 1).attribute}, 0x1E) << "yellow on blue";
   }
+  console->Type("q\r");
+  const std::optional<int> status = console->WaitForExit();
+  ASSERT_TRUE(status) << console->Describe();
+  EXPECT_EQ(*status, 0);
+}
+
+// --charset=cp437 on the console in eight-bit mode, its font taking the bytes
+// straight, as a code page 437 terminal does: every glyph of the range
+// 0x80-0x9F shows as itself in the title, a utility line and the echo of a
+// typed key. The console runs 0x9B as CSI: sent as it is, the cent sign and
+// what follows it vanished and the rest of the line changed colour.
+TEST_F(LinuxConsoleE2E, ShowsEveryCodePage437GlyphOfTheEightBitControlRangeInEightBitMode) {
+  std::string range;
+  for (int byte = 0x80; byte <= 0x9F; ++byte) range += static_cast<char>(byte);
+  BoardFiles files;
+  files.utils = "Owl " + range + " 5\x9b" + "7m cents\r\n";
+  files.extfiles =
+      "echo 5\x9b"
+      "7m cents\r\necho two\r\n";
+  const BoardFixture board(files);
+  const auto glyphs = [](std::string_view bytes) {
+    std::u32string text;
+    for (const char byte : bytes) text += Cp437Glyph(static_cast<std::uint8_t>(byte));
+    return EncodeUtf8(text);
+  };
+  std::map<std::string, std::string> environment = ConsoleEnvironment();
+  environment["COMSPEC"] = board.InterpreterPath().string();
+  console->Start({KELVANE_BINARY, "--charset=cp437"}, board.Path(), environment,
+                 ConsoleCharacters::kEightBitCodePage437);
+  const std::string title = glyphs("Owl " + range + " 5\x9b" + "7m cents>");
+  const auto showsOnRow = [&](int row, const std::string& text) {
+    return console->WaitFor([&](const ConsoleScreen& screen) {
+      return screen.RowText(row).find(text) != std::string::npos;
+    });
+  };
+  ASSERT_TRUE(showsOnRow(1, title)) << console->Describe();
+  // The prompt and the whole title in the prompt colour, up to the ">" after it.
+  const ConsoleScreen shown = console->Read();
+  for (int column = 1; column <= 20 + 47 + 1; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(int{shown.At(1, column).attribute}, 0x1E) << "yellow on blue";
+  }
+  console->Type("\x9b\x80");
+  ASSERT_TRUE(showsOnRow(1, title + glyphs("\x9b\x80"))) << console->Describe();
+  console->Type(
+      "\x7f\x7f"
+      "e\r");
+  ASSERT_TRUE(showsOnRow(2, glyphs("1:echo 5\x9b"
+                                   "7m cents")))
+      << console->Describe();
+  console->Type("0\r");
+  ASSERT_TRUE(console->WaitFor([&](const ConsoleScreen& screen) {
+    return screen.RowText(14).find(title) != std::string::npos;
+  })) << console->Describe();
   console->Type("q\r");
   const std::optional<int> status = console->WaitForExit();
   ASSERT_TRUE(status) << console->Describe();

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Cp437Glyphs.h"
 #include "harness/VirtualScreen.h"
 #include "harness/WholeFile.h"
 
@@ -129,14 +130,16 @@ LinuxConsole::~LinuxConsole() {
 
 void LinuxConsole::Start(const std::vector<std::string>& arguments,
                          const std::filesystem::path& directory,
-                         const std::map<std::string, std::string>& environment) {
+                         const std::map<std::string, std::string>& environment,
+                         ConsoleCharacters characters) {
   if (arguments.empty()) throw std::invalid_argument("no program to start");
   // A full reset: the screen blank, the cursor home, the modes and colours as
   // the console starts them, UTF-8 as the kernel's default.
-  if (write(fd,
-            "\x1b"
-            "c",
-            2) != 2)
+  const std::string_view reset = characters == ConsoleCharacters::kUtf8 ? "\x1b"
+                                                                          "c"
+                                                                        : "\x1b"
+                                                                          "c\x1b%@\x1b(U";
+  if (write(fd, reset.data(), reset.size()) != static_cast<ssize_t>(reset.size()))
     throw std::runtime_error("cannot reset " + device);
   SaneSettings(fd);
 
@@ -189,15 +192,22 @@ ConsoleScreen LinuxConsole::Read() const {
   screen.cursorColumn = static_cast<unsigned char>(attributes[2]) + 1;
   screen.cursorRow = static_cast<unsigned char>(attributes[3]) + 1;
   const auto count = static_cast<std::size_t>(screen.rows * screen.columns);
-  if (attributes.size() < 4 + 2 * count || characters.size() < 4 * count) {
+  // Outside UTF-8 mode vcsu has no data; the cells' font positions are all there is.
+  const bool fontPositions = characters.empty();
+  if (attributes.size() < 4 + 2 * count || (!fontPositions && characters.size() < 4 * count)) {
     screen.rows = 0;
     return screen;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t character = 0;
-    std::memcpy(&character, characters.data() + 4 * i, sizeof character);
-    screen.cells.push_back(
-        {static_cast<char32_t>(character), static_cast<std::uint8_t>(attributes[4 + 2 * i + 1])});
+    char32_t character = 0;
+    if (fontPositions) {
+      character = Cp437Glyph(static_cast<std::uint8_t>(attributes[4 + 2 * i]));
+    } else {
+      std::uint32_t code = 0;
+      std::memcpy(&code, characters.data() + 4 * i, sizeof code);
+      character = static_cast<char32_t>(code);
+    }
+    screen.cells.push_back({character, static_cast<std::uint8_t>(attributes[4 + 2 * i + 1])});
   }
   return screen;
 }

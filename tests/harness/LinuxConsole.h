@@ -56,6 +56,13 @@ struct ConsoleScreen {
   std::string RowText(int row) const;
 };
 
+// How the console takes the bytes it is written: UTF-8, as the kernel starts
+// it, or eight bits straight to its code page 437 font (UTF-8 off, `ESC % @`,
+// and the font's own order as the map, `ESC ( U`). In eight-bit mode the
+// console keeps no Unicode of its cells: Read gives each cell's font position
+// as the code page 437 glyph it is in the kernel's own font.
+enum class ConsoleCharacters { kUtf8, kEightBitCodePage437 };
+
 class LinuxConsole {
  public:
   // Console /dev/tty<number>; nullptr with the reason in whyNot when there is
@@ -66,7 +73,8 @@ class LinuxConsole {
   LinuxConsole& operator=(const LinuxConsole&) = delete;
 
   void Start(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-             const std::map<std::string, std::string>& environment);
+             const std::map<std::string, std::string>& environment,
+             ConsoleCharacters characters = ConsoleCharacters::kUtf8);
   // Puts bytes into the console's input as if typed.
   void Type(std::string_view bytes);
   ConsoleScreen Read() const;

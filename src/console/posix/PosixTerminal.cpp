@@ -82,6 +82,8 @@ PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
                                                   std::strcmp(colorTerm, "24bit") == 0);
   options.trueColor = says24Bit ? std::optional<bool>(true) : std::nullopt;
   options.glyphs = LocaleIsUtf8() ? GlyphSet::kUtf8 : GlyphSet::kAscii;
+  const char* terminalType = std::getenv("TERM");
+  options.runsCsiByte = terminalType != nullptr && std::strncmp(terminalType, "linux", 5) == 0;
   return options;
 }
 
@@ -111,7 +113,9 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       ownsFd(ownsTerminalFd),
       inputFd(terminalFd),
       ownSettings(settings),
-      encoder({terminalOptions.trueColor.value_or(false), terminalOptions.glyphs}, kDefaultSize),
+      encoder({terminalOptions.trueColor.value_or(false), terminalOptions.glyphs,
+               terminalOptions.runsCsiByte},
+              kDefaultSize),
       keysAsCp437Bytes(terminalOptions.glyphs == GlyphSet::kCp437),
       askTrueColor(!terminalOptions.trueColor.has_value()) {
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) inputFd = IsStandardInput() ? 0 : -1;

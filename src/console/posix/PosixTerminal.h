@@ -35,9 +35,13 @@ class PosixTerminal final : public Terminal, public InputBytes {
     std::optional<bool> trueColor = false;
     // With kCp437 typed characters arrive as code page 437 bytes too.
     GlyphSet glyphs = GlyphSet::kUtf8;
+    // With kCp437, the byte 0x9B is sent in a form that does not run as CSI
+    // (TerminalEncoder::Options::runsCsiByte).
+    bool runsCsiByte = false;
     // trueColor from COLORTERM (truecolor or 24bit: true; else to be asked),
     // glyphs from the locale's character set: kUtf8 in a UTF-8 locale, else
-    // kAscii.
+    // kAscii; runsCsiByte from TERM (the Linux console's linux and its
+    // variants).
     static Options FromEnvironment();
   };
 

@@ -306,12 +306,27 @@ void TerminalEncoder::WriteCells(ScreenPosition at, std::span<const Cell> cells)
     if (column >= 1) {
       MoveCursor({at.row, column});
       SetAttribute(cell.attribute);
-      AppendGlyph(out, cell.glyph, options.glyphs);
+      AppendCellGlyph(cell.glyph);
       // Autowrap is off: the last column keeps the cursor.
       realCursor = ScreenPosition{at.row, std::min(column + 1, screenSize.columns)};
     }
     ++column;
   }
+}
+
+void TerminalEncoder::AppendCellGlyph(std::uint8_t glyph) {
+  // The Linux console runs 0x9B as CSI even in its mode that shows control
+  // characters (SGR 11), and the rest of the line would go with it. Its font
+  // maps the cent sign, so that one glyph goes as its own character in a
+  // moment of UTF-8; the console's eight-bit mode comes straight back.
+  constexpr std::uint8_t kCsiByte = 0x9B;
+  if (glyph == kCsiByte && options.glyphs == GlyphSet::kCp437 && options.runsCsiByte) {
+    out += "\x1b%G";
+    out += Cp437ToUtf8(glyph);
+    out += "\x1b%@";
+    return;
+  }
+  AppendGlyph(out, glyph, options.glyphs);
 }
 
 void TerminalEncoder::ClearRows(int top, int bottom, std::uint8_t attribute) {

@@ -31,6 +31,9 @@ class TerminalEncoder {
     // 24-bit colour SGR; else the 16 SGR colours.
     bool trueColor = false;
     GlyphSet glyphs = GlyphSet::kUtf8;
+    // With kCp437: the terminal runs byte 0x9B as CSI, whatever else of code
+    // page 437 it shows (the Linux console in eight-bit mode).
+    bool runsCsiByte = false;
   };
 
   TerminalEncoder(Options options, ScreenSize size);
@@ -108,6 +111,7 @@ class TerminalEncoder {
   };
 
   void SetAttribute(std::uint8_t attribute);
+  void AppendCellGlyph(std::uint8_t glyph);
   void SetRegion(int top, int bottom);
   void EmitClear(int top, int bottom);
   void ShowCursorShape(CursorShape shape);

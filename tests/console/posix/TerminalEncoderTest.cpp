@@ -12,6 +12,8 @@ namespace {
 constexpr TerminalEncoder::Options kSixteenColors{false, GlyphSet::kUtf8};
 constexpr TerminalEncoder::Options kTrueColor{true, GlyphSet::kUtf8};
 constexpr TerminalEncoder::Options kAscii{false, GlyphSet::kAscii};
+constexpr TerminalEncoder::Options kCp437{false, GlyphSet::kCp437};
+constexpr TerminalEncoder::Options kCp437OnLinuxConsole{false, GlyphSet::kCp437, true};
 
 using Step = std::function<void(TerminalEncoder&)>;
 
@@ -222,6 +224,14 @@ TEST(TerminalEncoder, WritesCodePage437AsUtf8OrAsciiStandIns) {
       {"NUL is a blank", kSixteenColors, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0x00), " "},
       {"box corner in ASCII", kAscii, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0xC9), "+"},
       {"smiley in ASCII", kAscii, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0x01), "?"},
+      {"cent sign as its byte", kCp437, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0x9B), "\x9b"},
+      {"cent sign where 0x9B is CSI", kCp437OnLinuxConsole, Glyph({1, 1}),
+       Glyph({1, 2}, 0x07, 0x9B), "\x1b%G\xc2\xa2\x1b%@"},
+      {"other bytes of the range where 0x9B is CSI", kCp437OnLinuxConsole, Glyph({1, 1}),
+       Steps({Glyph({1, 2}, 0x07, 0x80), Glyph({1, 3}, 0x07, 0x9F), Glyph({1, 4}, 0x07, 0xB0)}),
+       "\x80\x9f\xb0"},
+      {"smiley as its stand-in in eight bits", kCp437OnLinuxConsole, Glyph({1, 1}),
+       Glyph({1, 2}, 0x07, 0x01), "?"},
   };
   RunCases(cases);
 }
