@@ -24,8 +24,12 @@ struct HostSettings {
   std::optional<bool> trueColor;
 };
 
+// The program's environment, entry by entry: what every command gets.
+std::vector<std::string> ProgramEnvironment();
+
 // The process around the control program. Sets the process up on the real
-// terminal (StartProcessLayer), runs the control program, and owns every end:
+// terminal (the signal and crash handlers, raw mode, the keyboard watcher),
+// runs the control program, and owns every end:
 //   the normal end       the status the control program returns (0, or 1 when
 //                        the first settings line was refused)
 //   an error stop        the error number, 1 to 255
@@ -38,9 +42,6 @@ struct HostSettings {
 // first on every end. An output channel still open then was broken off, and
 // the file it would have replaced keeps its old contents. parseNumber is the number text reader
 // that the line input uses. Returns the process exit status.
-// The program's environment, entry by entry: what every command gets.
-std::vector<std::string> ProgramEnvironment();
-
 int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                const std::function<void()>& closeAllChannels, NumberParser parseNumber,
                const HostSettings& hostSettings = {});

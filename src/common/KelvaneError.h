@@ -54,8 +54,15 @@ constexpr MessageKey kIntegerDivideByZero = 0x9A03;
 constexpr MessageKey kEndOfTable = 0xFFFF;
 }  // namespace messages
 
-// The one exception that every failing service throws. Only the line input
-// (while it turns a reply into values) and main (the error stop) catch it.
+// The one exception that every failing service throws. It is caught only
+// where an error is an answer rather than the end of the run:
+// - the process layer, whose error stop reports it and ends the program;
+// - the line input, while it turns a reply into values: it shows the message
+//   and asks again;
+// - the closing of every file channel, which closes the rest before it raises
+//   the first failure;
+// - the colour judgement and the board check (control/BoardColors.cpp,
+//   control/check/), which name the error that a run would stop with.
 class KelvaneError : public std::exception {
  public:
   explicit KelvaneError(MessageKey messageKey) noexcept : key(messageKey) {}

@@ -87,6 +87,7 @@ std::string ReplyEditor::Edit() {
         layout.PlaceCursor(state.line, state.cursorIndex);
         // The break text is written at the display's cursor: bring it here.
         if (echo) screen.ShowCursor(CursorShape::kHidden);
+        // Raises the break stop: nothing comes after it.
         BreakStop();
       case ReplyEdit::Outcome::kToggleSoftKeys:
         screen.SetSoftKeyLine(!screen.SoftKeysShown());
