@@ -1,55 +1,62 @@
 #include "app/CommandLine.h"
 
+#include <getopt.h>
+
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/Version.h"
 
 namespace kelvane {
 namespace {
 
-enum class Takes {
-  kNothing,
-  kValue,          // --name=VALUE or --name VALUE; -x VALUE or -xVALUE
-  kOptionalValue,  // --name=VALUE, or the next argument unless it is an option
-};
+// The values of the long options that have no letter, past every letter.
+enum : int { kCheck = 256, kCharset, kColors, kLog };
 
-// What one option does with its value (empty for options that take none);
-// an error sentence when the value is not one it accepts.
-using Apply = std::optional<std::string> (*)(CommandLine& options, std::string_view value);
+// getopt_long gives the GNU form: unique prefixes of long options, --name=VALUE
+// and --name VALUE, -dDIR and -d DIR, clusters such as -hV, "--" to end the
+// options, and options after operands. The leading ':' tells a missing value
+// apart from an unknown option; the messages are the program's own.
+constexpr const char* kShortOptions = ":hVd:";
+constexpr std::array<option, 8> kLongOptions{{
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"board", required_argument, nullptr, 'd'},
+    {"check", optional_argument, nullptr, kCheck},
+    {"charset", required_argument, nullptr, kCharset},
+    {"colors", required_argument, nullptr, kColors},
+    {"log", required_argument, nullptr, kLog},
+    {nullptr, 0, nullptr, 0},
+}};
 
-struct OptionSpec {
-  std::string_view longName;
-  char shortName;  // 0: none
-  Takes takes;
-  std::string_view valueName;  // what the value is, for "needs a ..." messages
-  Apply apply;
-};
-
-std::optional<std::string> ApplyHelp(CommandLine& options, std::string_view) {
-  options.help = true;
-  return std::nullopt;
+const option* FindByValue(int value) {
+  for (const option& spec : kLongOptions) {
+    if (spec.name != nullptr && spec.val == value) return &spec;
+  }
+  return nullptr;
 }
 
-std::optional<std::string> ApplyVersion(CommandLine& options, std::string_view) {
-  options.version = true;
-  return std::nullopt;
+// What a value is, for "needs a ..." messages.
+std::string_view ValueName(int value) {
+  switch (value) {
+    case kCharset:
+      return "a character set";
+    case kColors:
+      return "a colour mode";
+    case kLog:
+      return "a file";
+    default:
+      return "a directory";
+  }
 }
 
-std::optional<std::string> ApplyBoard(CommandLine& options, std::string_view value) {
-  options.boardDirectory = std::string(value);
-  return std::nullopt;
-}
-
-std::optional<std::string> ApplyCheck(CommandLine& options, std::string_view value) {
-  options.check = true;
-  if (!value.empty()) options.boardDirectory = std::string(value);
-  return std::nullopt;
-}
-
-std::optional<std::string> ApplyLog(CommandLine& options, std::string_view value) {
-  options.logFile = std::string(value);
-  return std::nullopt;
+// How an option was written, by its name: --board for the long form, -d for
+// the letter.
+std::string Shown(int value, bool longForm) {
+  if (longForm || value > 255) return "--" + std::string(FindByValue(value)->name);
+  return std::string{'-', static_cast<char>(value)};
 }
 
 std::optional<std::string> ApplyCharset(CommandLine& options, std::string_view value) {
@@ -77,133 +84,141 @@ std::optional<std::string> ApplyColors(CommandLine& options, std::string_view va
   return std::nullopt;
 }
 
-constexpr std::array kOptions{
-    OptionSpec{"help", 'h', Takes::kNothing, "", ApplyHelp},
-    OptionSpec{"version", 'V', Takes::kNothing, "", ApplyVersion},
-    OptionSpec{"board", 'd', Takes::kValue, "a directory", ApplyBoard},
-    OptionSpec{"check", 0, Takes::kOptionalValue, "a directory", ApplyCheck},
-    OptionSpec{"charset", 0, Takes::kValue, "a character set", ApplyCharset},
-    OptionSpec{"colors", 0, Takes::kValue, "a colour mode", ApplyColors},
-    OptionSpec{"log", 0, Takes::kValue, "a file", ApplyLog},
-};
-
-const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.longName == name) return &spec;
-  }
-  return nullptr;
-}
-
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.shortName != 0 && spec.shortName == name) return &spec;
-  }
-  return nullptr;
-}
-
-bool IsOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
-
-// Walks the arguments once, left to right; the first fault ends the walk.
-class Parser {
- public:
-  explicit Parser(std::span<const std::string_view> args) : arguments(args) {}
-
-  ParsedCommandLine Run() {
-    bool optionsEnded = false;
-    while (result.error.empty() && next < arguments.size()) {
-      const std::string_view argument = arguments[next++];
-      if (!optionsEnded && argument == "--") {
-        optionsEnded = true;
-      } else if (!optionsEnded && argument.starts_with("--")) {
-        LongOption(argument.substr(2));
-      } else if (!optionsEnded && IsOption(argument)) {
-        ShortOptions(argument.substr(1));
-      } else {
-        result.error = "unexpected argument '" + std::string(argument) + "'";
-      }
+// A long option that getopt_long did not take: ambiguous, or unknown.
+std::string UnknownLongOption(std::string_view written) {
+  const std::string_view name = written.substr(2, written.find('=') - 2);
+  std::string matches;
+  for (const option& spec : kLongOptions) {
+    if (spec.name != nullptr && std::string_view(spec.name).starts_with(name)) {
+      matches += std::string(matches.empty() ? "" : ", ") + "--" + spec.name;
     }
-    return result;
+  }
+  const std::string shown = "--" + std::string(name);
+  if (matches.find(',') != std::string::npos) {
+    return "option '" + shown + "' is ambiguous (" + matches + ")";
+  }
+  return "unknown option '" + shown + "'";
+}
+
+// The arguments as getopt_long takes them: the program's name first, each a
+// writable string, and a null at the end. getopt_long moves the pointers
+// around; `Place` tells where an argument stood on the command line.
+class ArgumentVector {
+ public:
+  explicit ArgumentVector(std::span<const std::string_view> arguments) {
+    texts.emplace_back("kelvane");
+    for (std::string_view argument : arguments) texts.emplace_back(argument);
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+  }
+
+  int Count() const { return static_cast<int>(texts.size()); }
+  char** Pointers() { return pointers.data(); }
+
+  // The position of the argument that holds `text` (an argument, or a value
+  // inside one such as the DIR of -dDIR).
+  std::size_t Place(const char* text) const {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const char* start = texts[i].data();
+      if (text >= start && text <= start + texts[i].size()) return i;
+    }
+    return 0;
   }
 
  private:
-  void LongOption(std::string_view text) {
-    const std::size_t equals = text.find('=');
-    const std::string_view name = text.substr(0, equals);
-    const OptionSpec* spec = FindLong(name);
-    const std::string shown = "--" + std::string(name);
-    if (spec == nullptr) {
-      result.error = "unknown option '" + shown + "'";
-      return;
-    }
-    std::optional<std::string_view> value;
-    if (equals != std::string_view::npos) value = text.substr(equals + 1);
-    switch (spec->takes) {
-      case Takes::kNothing:
-        if (value) {
-          result.error = "option '" + shown + "' takes no value";
-          return;
-        }
-        break;
-      case Takes::kValue:
-        if (!value && next < arguments.size()) value = arguments[next++];
-        if (!value || value->empty()) {
-          result.error = "option '" + shown + "' needs " + std::string(spec->valueName);
-          return;
-        }
-        break;
-      case Takes::kOptionalValue:
-        if (!value && next < arguments.size() && !IsOption(arguments[next])) {
-          value = arguments[next++];
-        }
-        if (value && value->empty()) {
-          result.error = "option '" + shown + "' needs " + std::string(spec->valueName);
-          return;
-        }
-        break;
-    }
-    Apply(*spec, value.value_or(std::string_view()));
-  }
-
-  // A cluster such as -hV; an option that takes a value ends the cluster and
-  // takes the rest of it, or else the next argument.
-  void ShortOptions(std::string_view cluster) {
-    for (std::size_t i = 0; i < cluster.size() && result.error.empty(); ++i) {
-      const OptionSpec* spec = FindShort(cluster[i]);
-      const std::string shown{'-', cluster[i]};
-      if (spec == nullptr) {
-        result.error = "unknown option '" + shown + "'";
-        return;
-      }
-      if (spec->takes == Takes::kNothing) {
-        Apply(*spec, {});
-        continue;
-      }
-      std::string_view value = cluster.substr(i + 1);
-      if (value.empty() && next < arguments.size()) value = arguments[next++];
-      if (value.empty()) {
-        result.error = "option '" + shown + "' needs " + std::string(spec->valueName);
-        return;
-      }
-      Apply(*spec, value);
-      return;
-    }
-  }
-
-  void Apply(const OptionSpec& spec, std::string_view value) {
-    if (std::optional<std::string> fault = spec.apply(result.options, value)) {
-      result.error = std::move(*fault);
-    }
-  }
-
-  std::span<const std::string_view> arguments;
-  std::size_t next = 0;
-  ParsedCommandLine result;
+  std::vector<std::string> texts;
+  std::vector<char*> pointers;
 };
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
-  return Parser(arguments).Run();
+  ArgumentVector argv(arguments);
+  ParsedCommandLine result;
+  CommandLine& options = result.options;
+  // Where the board was last named, so that the last of -d and the DIR of
+  // --check counts however getopt_long ordered the operands.
+  std::size_t boardNamedAt = 0;
+  // --check=DIR leaves no operand to be its DIR.
+  bool checkHasDirectory = false;
+  auto nameBoard = [&](const char* directory) {
+    options.boardDirectory = directory;
+    boardNamedAt = argv.Place(directory);
+  };
+
+  opterr = 0;  // the messages are ours
+  optind = 0;  // 0, not 1: glibc's getopt starts afresh, its reordering too
+  for (;;) {
+    int longIndex = -1;
+    const int code =
+        getopt_long(argv.Count(), argv.Pointers(), kShortOptions, kLongOptions.data(), &longIndex);
+    if (code == -1) break;
+    if (code == ':' || code == '?') {
+      // On a fault getopt_long has stepped past the argument at fault, unless
+      // it is a letter inside a cluster, which optopt names.
+      const std::string_view written = argv.Pointers()[optind - 1];
+      const bool longForm = written.starts_with("--");
+      if (code == ':') {
+        result.error =
+            "option '" + Shown(optopt, longForm) + "' needs " + std::string(ValueName(optopt));
+      } else if (optopt == 0) {
+        result.error = UnknownLongOption(written);
+      } else if (FindByValue(optopt) != nullptr && longForm) {
+        result.error = "option '" + Shown(optopt, true) + "' takes no value";
+      } else {
+        result.error = "unknown option '" + std::string{'-', static_cast<char>(optopt)} + "'";
+      }
+      return result;
+    }
+    const std::string_view value = optarg != nullptr ? optarg : "";
+    if (optarg != nullptr && value.empty()) {
+      result.error =
+          "option '" + Shown(code, longIndex >= 0) + "' needs " + std::string(ValueName(code));
+      return result;
+    }
+    std::optional<std::string> fault;
+    switch (code) {
+      case 'h':
+        options.help = true;
+        break;
+      case 'V':
+        options.version = true;
+        break;
+      case 'd':
+        nameBoard(optarg);
+        break;
+      case kCheck:
+        options.check = true;
+        checkHasDirectory = optarg != nullptr;
+        if (checkHasDirectory) nameBoard(optarg);
+        break;
+      case kCharset:
+        fault = ApplyCharset(options, value);
+        break;
+      case kColors:
+        fault = ApplyColors(options, value);
+        break;
+      case kLog:
+        options.logFile = std::string(value);
+        break;
+    }
+    if (fault) {
+      result.error = std::move(*fault);
+      return result;
+    }
+  }
+
+  // The operands, after the options: --check takes one as its DIR.
+  for (int i = optind; i < argv.Count(); ++i) {
+    const char* operand = argv.Pointers()[i];
+    if (options.check && !checkHasDirectory && i == optind) {
+      if (argv.Place(operand) > boardNamedAt) nameBoard(operand);
+      continue;
+    }
+    result.error = "unexpected argument '" + std::string(operand) + "'";
+    return result;
+  }
+  return result;
 }
 
 std::string UsageText() {
