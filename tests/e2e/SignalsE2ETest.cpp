@@ -141,6 +141,41 @@ TEST(JobControl, AStopFromOutsideGivesTheTerminalBackAndTheContinueTakesItAgain)
   ExpectCleanEnd(program);
 }
 
+// Some terminals (rxvt-unicode) clear the whole screen when told to show the
+// normal screen buffer, also where it is shown already, and in the colours
+// then set. After a command that left the normal screen on, neither a stop
+// nor the end tells the terminal to show it, and each resets the colours
+// before anything else it sends.
+TEST(JobControl, AStopAndTheEndLeaveTheScreenAsItIsAfterACommand) {
+  JobUnderShell job;
+  PtyProgram& program = job.program;
+  const std::optional<pid_t> kelvane = job.Started();
+  ASSERT_TRUE(kelvane) << program.Describe();
+  program.Type("b\r");
+  ASSERT_TRUE(WaitForPrompt(program, 9)) << program.Describe();
+  ASSERT_TRUE(program.Screen().DecPrivateMode(1047).has_value())
+      << "libvterm says which screen it shows";
+
+  std::size_t from = program.Output().size();
+  ASSERT_EQ(kill(*kelvane, SIGTSTP), 0);
+  ASSERT_TRUE(program.WaitForText("[job stopped]")) << program.Describe();
+  std::string givenBack = program.Output().substr(from);
+  EXPECT_TRUE(givenBack.starts_with("\x1b[0m")) << ::testing::PrintToString(givenBack);
+  EXPECT_EQ(givenBack.find("\x1b[?1047l"), std::string::npos)
+      << ::testing::PrintToString(givenBack);
+  EXPECT_EQ(Row(program, 2), "NIGHTOWL BBS, node 1: waiting for a call...");
+
+  program.Type("fg\r");
+  ASSERT_TRUE(WaitForPrompt(program, 12)) << program.Describe();
+  from = program.Output().size();
+  program.Type("q\r");
+  ExpectCleanEnd(program);
+  givenBack = program.Output().substr(from);
+  EXPECT_EQ(givenBack.find("\x1b[?1047l"), std::string::npos)
+      << ::testing::PrintToString(givenBack);
+  EXPECT_EQ(Row(program, 2), "NIGHTOWL BBS, node 1: waiting for a call...");
+}
+
 TEST(JobControl, AStopDuringACommandStopsTheProgramWithItAndBothGoOn) {
   JobUnderShell job;
   PtyProgram& program = job.program;

@@ -309,6 +309,8 @@ void PosixTerminal::HandOver() {
   ApplySettings(ownSettings);
   raw = false;
   encoder.SetRaw(false);
+  othersHadTerminal = true;
+  askAlternateScreen = true;
   // The command moves the cursor and may change colours and the cursor's look.
   lastKnownCursor = encoder.KnownCursor();
   encoder.Forget();
@@ -349,7 +351,8 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   // print position, which after a command is where the command left it.
   if (!askCursor || inputFd < 0) return lastKnownCursor;
   const bool starting = std::exchange(startQuery, false);
-  const TerminalQuestions asked{starting, starting && askTrueColor, starting};
+  const TerminalQuestions asked{starting, starting && askTrueColor, starting,
+                                std::exchange(askAlternateScreen, false)};
   encoder.Append(QueryBytes(asked));
   WriteOut();
   std::string got;
@@ -370,6 +373,11 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   }
   if (answers.trueColor) encoder.SetTrueColor(true);
   if (answers.cursorStyle) foundCursorStyle = *answers.cursorStyle;
+  if (answers.alternateScreen) {
+    tellsAlternateScreen = true;
+    alternateScreenOn = *answers.alternateScreen;
+    if (starting) alternateScreenAtStart = alternateScreenOn;
+  }
   // Whatever is not part of the answers was typed meanwhile and stays as keys.
   QueueKeys(answers.keys);
   if (answers.position) {
@@ -488,8 +496,12 @@ void PosixTerminal::GiveBackLooks() {
   AwaitOverdueAnswer();
   if (!taken) return;
   encoder.EmitPendingClear();
+  // While a command runs, a terminal that says which screen it shows was last
+  // asked before the command: the command gives its own screen back.
+  const bool normalScreen =
+      othersHadTerminal && !alternateScreenAtStart && (alternateScreenOn || !tellsAlternateScreen);
   // Between HandOver and TakeBack the cursor is where the command left it.
-  encoder.GiveBack(raw ? displayCursor : std::nullopt, foundCursorStyle);
+  encoder.GiveBack(raw ? displayCursor : std::nullopt, foundCursorStyle, normalScreen);
   PopKeyFlags();
   WriteOut();
 }
@@ -516,6 +528,8 @@ bool PosixTerminal::ActOnJobControl() {
   }
   // Whatever ran meanwhile may have changed anything on the terminal: its
   // modes are set to a known state; what it shows stays.
+  othersHadTerminal = true;
+  askAlternateScreen = true;
   ApplyRawSettings();
   // The modes (insert, origin, the scrolling region) are set by TakeChange
   // once it has asked where the cursor is, since setting them homes it.

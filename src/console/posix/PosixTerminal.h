@@ -194,6 +194,17 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // open, whether the terminal takes 24-bit colour.
   bool startQuery = true;
   bool askTrueColor;
+  // The alternate screen: asked at the start and whenever the terminal comes
+  // back from someone else (a command, the shell after a stop), since a
+  // full-screen command that was killed leaves it on. The end gives the
+  // normal screen back only where another had the terminal and left the
+  // alternate one on, or may have, on a terminal that does not say; never
+  // where the program found the alternate screen on.
+  bool askAlternateScreen = true;
+  bool othersHadTerminal = false;
+  bool tellsAlternateScreen = false;
+  bool alternateScreenOn = false;
+  bool alternateScreenAtStart = false;
   bool keyProtocol = false;
   std::atomic<bool> keyFlagsPushed{false};
   std::atomic<bool> inputSignalOn{false};

@@ -18,8 +18,10 @@ constexpr std::string_view kAskAttributes = "\x1bP$qm\x1b\\";
 constexpr std::string_view kAttributeReset = "\x1b[0m";
 constexpr std::string_view kAskCursorStyle = "\x1bP$q q\x1b\\";
 constexpr std::string_view kStringTerminator = "\x1b\\";
+constexpr int kAlternateScreenMode = 1047;
+constexpr std::string_view kAskAlternateScreen = "\x1b[?1047$p";
 
-enum class AnswerKind { kPosition, kDeviceAttributes, kKeyFlags, kStatusString };
+enum class AnswerKind { kPosition, kDeviceAttributes, kKeyFlags, kStatusString, kModeReport };
 
 struct Answer {
   AnswerKind kind;
@@ -28,23 +30,36 @@ struct Answer {
   ScreenPosition position;
   // The text of a status string (DECRPSS), without its framing.
   std::string_view text;
+  // A mode report (DECRPM): the mode and its state, 0 (not known) to 4.
+  int mode = 0;
+  int modeState = 0;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// ESC [ ? parameters final: DA1 (digits and semicolons, c) or the key
-// protocol's flags (digits, u).
+// ESC [ ? parameters final: DA1 (digits and semicolons, c), the key
+// protocol's flags (digits, u) or a mode report (mode ; state $ y).
 std::optional<Answer> PrivateAnswerAt(std::string_view bytes, std::size_t start) {
   std::size_t i = start + 3;
   bool onlyDigits = true;
+  int numbers[2] = {0, 0};
+  int count = 1;
   while (i < bytes.size() && (IsDigit(bytes[i]) || bytes[i] == ';')) {
     onlyDigits = onlyDigits && bytes[i] != ';';
+    if (bytes[i] == ';') {
+      ++count;
+    } else if (count <= 2) {
+      numbers[count - 1] = std::min(numbers[count - 1] * 10 + (bytes[i] - '0'), 100000);
+    }
     ++i;
   }
   if (i >= bytes.size()) return std::nullopt;
   if (bytes[i] == 'c') return Answer{AnswerKind::kDeviceAttributes, start, i + 1, {}, {}};
   if (bytes[i] == 'u' && onlyDigits && i > start + 3) {
     return Answer{AnswerKind::kKeyFlags, start, i + 1, {}, {}};
+  }
+  if (bytes[i] == '$' && count == 2 && i + 1 < bytes.size() && bytes[i + 1] == 'y') {
+    return Answer{AnswerKind::kModeReport, start, i + 2, {}, {}, numbers[0], numbers[1]};
   }
   return std::nullopt;
 }
@@ -160,6 +175,7 @@ std::string QueryBytes(const TerminalQuestions& asked) {
   }
   if (asked.cursorStyle) bytes += kAskCursorStyle;
   if (asked.keyProtocol) bytes += kitty::kQuery;
+  if (asked.alternateScreen) bytes += kAskAlternateScreen;
   bytes += kCursorQuery;
   return bytes;
 }
@@ -193,6 +209,14 @@ TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& ask
           answers.trueColor = SetsProbeColor(answer.text.substr(0, answer.text.size() - 1));
         } else if (asked.cursorStyle && answer.text.ends_with(" q")) {
           answers.cursorStyle = CursorStyleOf(answer.text);
+        }
+        break;
+      case AnswerKind::kModeReport:
+        if (!asked.alternateScreen || answer.mode != kAlternateScreenMode) break;
+        taken.push_back(&answer);
+        // 1 set, 2 reset, 3 and 4 the same for good; 0 the mode is not known.
+        if (answer.modeState >= 1 && answer.modeState <= 4) {
+          answers.alternateScreen = answer.modeState % 2 == 1;
         }
         break;
     }

@@ -18,6 +18,10 @@ struct TerminalQuestions {
   bool trueColor = false;
   // The cursor's shape (DECRQSS SP q), to be given back at the end.
   bool cursorStyle = false;
+  // Whether the alternate screen buffer is shown, which a full-screen command
+  // may have left on: DECRQM of mode 1047, which xterm, rxvt-unicode and
+  // libvterm answer (libvterm leaves 1049 unknown).
+  bool alternateScreen = false;
 };
 
 // The bytes of one query: the questions, then the cursor position (DSR 6) and
@@ -35,6 +39,9 @@ struct TerminalAnswers {
   bool trueColor = false;
   // The cursor's shape as a DECSCUSR number (0 to 6).
   std::optional<int> cursorStyle;
+  // Whether the alternate screen is shown; nullopt where the terminal does
+  // not say (no answer, or the mode is not known to it).
+  std::optional<bool> alternateScreen;
   // Everything that is no answer, in order: keys typed meanwhile.
   std::string keys;
 };

@@ -38,10 +38,14 @@ constexpr std::string_view kInsertOff = "\x1b[4l";
 // by a command would come in as typed text.
 constexpr std::string_view kMouseReportsOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l";
 // The normal screen buffer (without the cursor restore of 1049, which would move
-// the cursor to wherever it was last saved), the cursor keys and the keypad in
-// their normal forms: a full-screen command that was killed leaves them behind.
-constexpr std::string_view kNormalScreenAndKeys =
-    "\x1b[?1047l\x1b[?1l\x1b"
+// the cursor to wherever it was last saved): a full-screen command that was
+// killed leaves the alternate one on. Some terminals (rxvt-unicode) clear the
+// screen on it even where the normal one is shown.
+constexpr std::string_view kNormalScreen = "\x1b[?1047l";
+// The cursor keys and the keypad in their normal forms, which a killed
+// full-screen command leaves in their application forms.
+constexpr std::string_view kNormalKeys =
+    "\x1b[?1l\x1b"
     ">";
 constexpr std::string_view kCursorHide = "\x1b[?25l";
 constexpr std::string_view kCursorShow = TerminalEncoder::kCursorShow;
@@ -120,8 +124,14 @@ void TerminalEncoder::TakeModes() {
   realCursor = ScreenPosition{1, 1};
 }
 
-void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle) {
-  out += kNormalScreenAndKeys;
+void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle,
+                               bool normalScreen) {
+  // The colours first: whatever a terminal erases on what follows is erased
+  // in its own colours, not in the board's.
+  out += kAttributeReset;
+  realAttribute.reset();
+  if (normalScreen) out += kNormalScreen;
+  out += kNormalKeys;
   if (cursorAt) {
     out += kRegionReset;
     out += kOriginOff;
@@ -134,8 +144,6 @@ void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int curso
   region.reset();
   out += kInsertOff;
   out += kAutowrapOn;
-  out += kAttributeReset;
-  realAttribute.reset();
   if (cursorAt) MoveCursor(*cursorAt);
   out += CursorStyle(cursorStyle);
   out += kCursorShow;

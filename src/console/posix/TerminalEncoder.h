@@ -70,13 +70,15 @@ class TerminalEncoder {
   // in. The cursor goes home.
   void TakeModes();
   // At the end: the terminal as a shell expects it, whatever the program or a
-  // command left: the normal screen buffer, normal cursor keys and keypad, the
-  // full screen as scrolling region, origin and insert mode off, autowrap on,
-  // colours reset, and the cursor shown in a shape (a
+  // command left: colours reset (before anything else, so that nothing is
+  // ever erased in the program's colours), the normal screen buffer where
+  // `normalScreen` says a command may have left the alternate one on, normal
+  // cursor keys and keypad, the full screen as scrolling region, origin and
+  // insert mode off, autowrap on, and the cursor shown in a shape (a
   // DECSCUSR number, 0 the terminal's default), at `cursorAt`, or where it
   // stands when that is nullopt (origin mode is then left alone, since
   // switching it homes the cursor).
-  void GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle);
+  void GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle, bool normalScreen);
   // Sends an erasure still held back by ClearRows.
   void EmitPendingClear();
   void Append(std::string_view bytes) { out += bytes; }

@@ -372,7 +372,7 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
   std::future<std::string> asked = AnswerQuery("\x1b[7;3R\x1b[?62;22c");
   const std::optional<ScreenPosition> left = terminal->TakeBack();
   // The first query also asks for the cursor's shape and the kitty keyboard protocol.
-  EXPECT_EQ(asked.get(), "\x1b[?7l\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c")
+  EXPECT_EQ(asked.get(), "\x1b[?7l\x1bP$q q\x1b\\\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c")
       << "autowrap off and the query in one write";
   EXPECT_EQ(left, (ScreenPosition{7, 3}));
   termios takenBack{};
@@ -399,12 +399,59 @@ TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {
   termios after{};
   ASSERT_EQ(tcgetattr(pty->slave, &after), 0);
   EXPECT_TRUE(SameSettings(after, ownSettings));
+  // Nothing else had the terminal: the screen it shows is the one found.
   EXPECT_EQ(Output(),
-            "\x1b[?1047l\x1b[?1l\x1b>"
-            "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[0m\x1b[5;4H\x1b[0 q\x1b[?25h");
+            "\x1b[0m\x1b[?1l\x1b>"
+            "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h");
   terminal->Release();
   terminal->Flush();
   EXPECT_EQ(Output(), "");
+}
+
+// Some terminals (rxvt-unicode) clear the screen when told to show the normal
+// screen buffer, also where it is shown already: the end tells them only where
+// a command left the alternate one on, as the terminal says when the program
+// takes it back, or may have left it, on a terminal that does not say.
+TEST_F(PtyTerminal, ReleaseGivesTheNormalScreenBackOnlyWhereACommandMayHaveLeftItOff) {
+  constexpr std::string_view kPlace = "\x1b[1;1R\x1b[?62c";
+  struct Case {
+    std::string_view name;
+    std::string_view atStart;
+    // What the terminal says of the alternate screen when taken back from a
+    // command; nullopt: no command ran.
+    std::optional<std::string_view> afterCommand;
+    bool normalScreen;
+  };
+  const Case cases[] = {
+      {"no command ran", "\x1b[?1047;2$y", std::nullopt, false},
+      {"no command ran, on a terminal that does not say", "", std::nullopt, false},
+      {"the command gave the normal screen back", "\x1b[?1047;2$y", "\x1b[?1047;2$y", false},
+      {"the command left the alternate screen", "\x1b[?1047;2$y", "\x1b[?1047;1$y", true},
+      {"a terminal that does not say", "", "", true},
+      {"a terminal that does not know the mode", "\x1b[?1047;0$y", "\x1b[?1047;0$y", true},
+      {"the alternate screen was on at the start", "\x1b[?1047;1$y", "\x1b[?1047;1$y", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    std::future<std::string> asked = AnswerQuery(std::string(c.atStart) + std::string(kPlace));
+    terminal->QueryCursor();
+    EXPECT_NE(asked.get().find("\x1b[?1047$p\x1b[6n"), std::string::npos);
+    if (c.afterCommand) {
+      terminal->HandOver();
+      asked = AnswerQuery(std::string(*c.afterCommand) + std::string(kPlace));
+      terminal->TakeBack();
+      EXPECT_NE(asked.get().find("\x1b[?1047$p\x1b[6n"), std::string::npos) << "asked again";
+    }
+    EXPECT_EQ(terminal->Next(0).status, InputBytes::Status::kTimedOut) << "the answers are no keys";
+    terminal->Flush();
+    Output();
+    terminal->Release();
+    const std::string released = Output();
+    EXPECT_TRUE(released.starts_with("\x1b[0m")) << "colours reset before anything else";
+    EXPECT_EQ(released.find("\x1b[?1047l") != std::string::npos, c.normalScreen)
+        << ::testing::PrintToString(released);
+  }
 }
 
 TEST_F(PtyTerminal, PreparesTheCrashRestoreAndAppliesItFromAHandler) {
@@ -439,7 +486,7 @@ TEST_F(PtyTerminal, TakesTheCursorPositionFromTheAnswerAndKeepsKeysTypedMeanwhil
     Start();
     std::future<std::string> asked = AnswerQuery(std::string(c.reply));
     EXPECT_EQ(terminal->QueryCursor(), c.position);
-    EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c");
+    EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c");
     std::string typed;
     for (InputBytes::Result next = terminal->Next(100); next.status == InputBytes::Status::kByte;
          next = terminal->Next(100)) {
@@ -471,8 +518,9 @@ TEST_F(PtyTerminal, TakesTrueColourAndTheCursorShapeFromTheStartUpAnswers) {
     Start(Options{std::nullopt, GlyphSet::kUtf8});
     std::future<std::string> asked = AnswerQuery(c.reply);
     EXPECT_EQ(terminal->QueryCursor(), (ScreenPosition{2, 2}));
-    EXPECT_EQ(asked.get(),
-              "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c");
+    EXPECT_EQ(
+        asked.get(),
+        "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP$q q\x1b\\\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c");
     EXPECT_EQ(Draw({2, 2}, "x", 0x1E),
               "\x1b[4l\x1b[?6l"
               "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
@@ -507,7 +555,8 @@ TEST_F(PtyTerminal, PushesTheKittyKeyFlagsWhileItOwnsATerminalThatHasTheProtocol
   EXPECT_EQ(Output(), "\x1b[?7h\x1b[3;4H\x1b[3 q\x1b[?25h\x1b[<u") << "popped for the command";
   asked = AnswerQuery("\x1b[5;1R\x1b[?62c");
   terminal->TakeBack();
-  EXPECT_EQ(asked.get(), "\x1b[?7l\x1b[>1u\x1b[6n\x1b[c") << "pushed again with the query";
+  EXPECT_EQ(asked.get(), "\x1b[?7l\x1b[>1u\x1b[?1047$p\x1b[6n\x1b[c")
+      << "pushed again with the query";
   terminal->Flush();
   Output();
   terminal->RestoreSettingsFromSignalHandler();
@@ -659,7 +708,7 @@ TEST_F(PtyTerminal, EndsAWaitForABreakOrResizeWithoutTakingTheirNotes) {
   // which would home it.
   std::future<std::string> asked = AnswerQuery("\x1b[24;1R\x1b[?62c");
   const std::optional<TerminalChange> change = terminal->TakeChange();
-  EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c");
+  EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c");
   EXPECT_EQ(change,
             (TerminalChange{{100, 30}, false, ScreenPosition{24, 1}, ScreenPosition{24, 1}}));
   EXPECT_EQ(terminal->TakeChange(), std::nullopt);

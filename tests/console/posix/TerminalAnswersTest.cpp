@@ -8,7 +8,7 @@ namespace kelvane {
 namespace {
 
 constexpr TerminalQuestions kPositionOnly{};
-constexpr TerminalQuestions kEverything{true, true, true};
+constexpr TerminalQuestions kEverything{true, true, true, true};
 
 TEST(QueryBytes, PutsTheQuestionsBeforeThePositionAndTheDa1EndMark) {
   struct Case {
@@ -18,10 +18,11 @@ TEST(QueryBytes, PutsTheQuestionsBeforeThePositionAndTheDa1EndMark) {
   const Case cases[] = {
       {kPositionOnly, "\x1b[6n\x1b[c"},
       {{true, false, false}, "\x1b[?u\x1b[6n\x1b[c"},
+      {{false, false, false, true}, "\x1b[?1047$p\x1b[6n\x1b[c"},
       {kEverything,
        "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
        "\x1bP$q q\x1b\\"
-       "\x1b[?u\x1b[6n\x1b[c"},
+       "\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -58,6 +59,8 @@ TEST(ScanAnswers, TakesThePositionReportBeforeDa1AndLeavesWhatWasTypedMeanwhileA
        "\x1b[?0u"},
       {"status strings not asked for", "\x1bP1$r2 q\x1b\\\x1b[4;4R\x1b[?6c", true,
        ScreenPosition{4, 4}, "\x1bP1$r2 q\x1b\\"},
+      {"a mode report not asked for", "\x1b[?1047;1$y\x1b[4;4R\x1b[?6c", true, ScreenPosition{4, 4},
+       "\x1b[?1047;1$y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,12 +71,13 @@ TEST(ScanAnswers, TakesThePositionReportBeforeDa1AndLeavesWhatWasTypedMeanwhileA
     EXPECT_FALSE(answers.keyProtocol);
     EXPECT_FALSE(answers.trueColor);
     EXPECT_EQ(answers.cursorStyle, std::nullopt);
+    EXPECT_EQ(answers.alternateScreen, std::nullopt);
   }
 }
 
 // The answers of real terminals to the start-up query, each ending in the
 // position report 1;1 and DA1.
-TEST(ScanAnswers, ReadsTheKeyProtocolTheColourReadBackAndTheCursorShape) {
+TEST(ScanAnswers, ReadsTheKeyProtocolTheColourReadBackTheCursorShapeAndTheScreen) {
   struct Case {
     std::string_view name;
     std::string_view answers;
@@ -81,11 +85,20 @@ TEST(ScanAnswers, ReadsTheKeyProtocolTheColourReadBackAndTheCursorShape) {
     bool trueColor;
     std::optional<int> cursorStyle;
     std::string_view keys = "";
+    std::optional<bool> alternateScreen = std::nullopt;
   };
   const Case cases[] = {
-      {"xterm", "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1bP1$r2 q\x1b\\", false, true, 2},
+      {"xterm", "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1bP1$r2 q\x1b\\\x1b[?1047;2$y", false, true, 2, "",
+       false},
       {"kitty", "\x1bP1$r38:2:1:2:3m\x1b\\\x1bP1$r1 q\x1b\\\x1b[?0u", true, true, 1},
       {"libvterm", "\x1bP1$r38:2:1:2:3m\x1b\\\x1bP1$r6 q\x1b\\", false, true, 6},
+      {"rxvt-unicode on its alternate screen", "\x1b[?1047;1$y", false, false, std::nullopt, "",
+       true},
+      {"the screen set for good", "\x1b[?1047;3$y", false, false, std::nullopt, "", true},
+      {"the screen reset for good", "\x1b[?1047;4$y", false, false, std::nullopt, "", false},
+      {"the mode not known", "\x1b[?1047;0$y", false, false, std::nullopt, "", std::nullopt},
+      {"another mode is a key", "\x1b[?1049;1$y", false, false, std::nullopt, "\x1b[?1049;1$y",
+       std::nullopt},
       {"tmux and the Linux console", "", false, false, std::nullopt},
       {"semicolons", "\x1bP1$r0;38;2;1;2;3m\x1b\\", false, true, std::nullopt},
       {"a 256-colour terminal", "\x1bP1$r38;5;16m\x1b\\", false, false, std::nullopt},
@@ -106,6 +119,7 @@ TEST(ScanAnswers, ReadsTheKeyProtocolTheColourReadBackAndTheCursorShape) {
     EXPECT_EQ(answers.trueColor, c.trueColor);
     EXPECT_EQ(answers.cursorStyle, c.cursorStyle);
     EXPECT_EQ(answers.keys, c.keys);
+    EXPECT_EQ(answers.alternateScreen, c.alternateScreen);
   }
 }
 
@@ -120,6 +134,7 @@ TEST(DropLateAnswers, TakesDa1AndTheAnswersRightBeforeItOutOfTheKeys) {
       {"k\x1b[?62;22cz", true, "kz"},
       {"\x1b[1;2Rk\x1b[5;5R\x1b[?6c", true, "\x1b[1;2Rk"},
       {"\x1bP1$r2 q\x1b\\\x1b[?0u\x1b[5;5R\x1b[?6c", true, ""},
+      {"k\x1b[?1047;2$y\x1b[5;5R\x1b[?6c", true, "k"},
       {"\x1b[1;2R", false, "\x1b[1;2R"},
       {"", false, ""},
   };

@@ -200,18 +200,27 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
        "\x1b[r\x1b[Cx"},
       {"the region set again at the next scroll", kSixteenColors, Steps({scroll, take}), scroll,
        "\x1b[1;24r\x1b[24H\n\x1b[2K"},
-      {"give back at the display cursor", kSixteenColors, Steps({scroll, Glyph({5, 1})}),
+      // The colours go first, so that a terminal that erases on any of what
+      // follows erases in its own colours.
+      {"give back at the display cursor", kSixteenColors, Steps({scroll, Glyph({5, 1}, 0x1E)}),
        [](TerminalEncoder& e) {
-         e.GiveBack(ScreenPosition{5, 4}, 0);
+         e.GiveBack(ScreenPosition{5, 4}, 0, false);
        },
-       "\x1b[?1047l\x1b[?1l\x1b>"
-       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[0m\x1b[5;4H\x1b[0 q\x1b[?25h"},
+       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
+      {"give back the normal screen a command may have left", kSixteenColors,
+       Steps({scroll, Glyph({5, 1}, 0x1E)}),
+       [](TerminalEncoder& e) {
+         e.GiveBack(ScreenPosition{5, 4}, 0, true);
+       },
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>"
+       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"give back where a command left the cursor, in the shape found", kSixteenColors, kNothing,
-       [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 6); },
-       "\x1b[?1047l\x1b[?1l\x1b>"
+       [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 6, true); },
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>"
        "\x1b"
        "7\x1b[r\x1b"
-       "8\x1b[4l\x1b[?7h\x1b[0m\x1b[6 q\x1b[?25h"},
+       "8\x1b[4l\x1b[?7h\x1b[6 q\x1b[?25h"},
   };
   RunCases(cases);
 }
