@@ -273,6 +273,51 @@ TEST(TerminalThatStopsReading, ATerminationEndsTheBlockedWriteAtOnceAndTheTermin
   }
 }
 
+// The log (--log) on a FIFO whose reader has stopped reading, full before the
+// first command: the command's line is given up and the console goes on, and a
+// termination ends the program at once. A write that waited for the reader
+// held the console for good, and no termination ended it.
+struct StalledLog {
+  StalledLog() {
+    if (mkfifo(path.c_str(), 0600) != 0) return;
+    reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    close(filler);
+  }
+  ~StalledLog() { close(reader); }
+  PtyOptions Options() const {
+    PtyOptions options = OnBoard(board);
+    options.arguments.insert(options.arguments.end(), {"--log", path.string()});
+    return options;
+  }
+
+  const BoardFixture board;
+  const std::filesystem::path path = board.Path() / "k.log";
+  int reader = -1;
+};
+
+TEST(LogThatStopsReading, TheConsoleGoesOnAndATerminationEndsItAtOnce) {
+  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    StalledLog log;
+    ASSERT_GE(log.reader, 0);
+    PtyProgram program(log.Options());
+    ASSERT_TRUE(AtThePrompt(program)) << program.Describe();
+    program.Type("b\r");
+    ASSERT_TRUE(program.WaitFor([&] {
+      return std::regex_search(program.Screen().RowText(2), kPromptPattern);
+    })) << "no prompt after a command whose log line was not taken\n"
+        << program.Describe();
+    program.Type("b\r");
+    program.PumpFor(100ms);
+    program.Signal(signalNumber);
+    ExpectEndedPromptlyBy(program, signalNumber);
+  }
+}
+
 TEST(TerminalThatStopsReading, ACrashEndsTheBlockedWriteAtOnceWithTheFaultStatus) {
   if (!SystemCallsVisible()) GTEST_SKIP() << "did not run: /proc/PID/syscall is not available";
   StalledTerminal run;

@@ -9,8 +9,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/SignalNotes.h"
+#include "console/posix/WriteFully.h"
+
 namespace kelvane {
 namespace {
+
+std::tm LocalTime(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return local;
+}
 
 std::string Escaped(const std::string& text) {
   std::string escaped;
@@ -52,6 +62,13 @@ std::string CommandLogLine(const CommandRun& run, const std::tm& localTime) {
          Escaped(run.commandLine) + "\n";
 }
 
+std::string DroppedLinesLine(int droppedLines, const std::tm& localTime) {
+  char when[64];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &localTime);
+  return std::string(when) + " log: " + std::to_string(droppedLines) +
+         (droppedLines == 1 ? " line" : " lines") + " dropped, the log took nothing\n";
+}
+
 std::unique_ptr<CommandLog> CommandLog::Open(const std::string& path, int& error) {
   // Not blocking on the open, for a FIFO with no reader in place of the log.
   int fd;
@@ -63,21 +80,38 @@ std::unique_ptr<CommandLog> CommandLog::Open(const std::string& path, int& error
     error = errno;
     return nullptr;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // It stays non-blocking: a reader that takes nothing is waited for no longer
+  // than the log allows.
   return std::unique_ptr<CommandLog>(new CommandLog(fd));
 }
 
-CommandLog::~CommandLog() { close(fd); }
+CommandLog::~CommandLog() {
+  // The last count of lines given up, if the log takes it now.
+  Write({}, 0);
+  close(fd);
+}
 
 void CommandLog::Note(const CommandRun& run) {
-  const std::time_t started = std::chrono::system_clock::to_time_t(run.started);
-  std::tm local{};
-  localtime_r(&started, &local);
-  const std::string line = CommandLogLine(run, local);
-  // One write, so that the line is never split between other consoles' lines;
-  // a failure is given up in silence.
-  while (write(fd, line.data(), line.size()) < 0 && errno == EINTR) {
-  }
+  const std::string line = CommandLogLine(run, LocalTime(run.started));
+  // A log that took nothing last time is not waited for again until it takes
+  // a line.
+  const int error = Write(line, droppedLines > 0 ? 0 : kStalledLogWaitMs);
+  if (error == 0) return;
+  ++droppedLines;
+  if (error == EINTR) ThrowIfTerminationPending();
+}
+
+int CommandLog::Write(const std::string& text, int waitMs) {
+  const std::string lines =
+      droppedLines > 0
+          ? DroppedLinesLine(droppedLines, LocalTime(std::chrono::system_clock::now())) + text
+          : text;
+  if (lines.empty()) return 0;
+  // One write where the log takes it whole, so that a line is never split
+  // between other consoles' lines.
+  const int error = WriteFully(fd, lines, waitMs);
+  if (error == 0) droppedLines = 0;
+  return error;
 }
 
 }  // namespace kelvane

@@ -31,11 +31,21 @@ struct CommandRun {
 // localTime is the start in the local zone.
 std::string CommandLogLine(const CommandRun& run, const std::tm& localTime);
 
+// The line that says, at localTime, how many lines a log that took nothing
+// lost before it took lines again:
+//   2026-12-23 21:09:30 +0100 log: 3 lines dropped, the log took nothing
+std::string DroppedLinesLine(int droppedLines, const std::tm& localTime);
+
 // The log of --log FILE: a line appended for every command the program runs.
 // The file is opened for appending (O_APPEND) and each line goes out in one
 // write, so that several consoles can share a log without cutting into each
-// other's lines. A write that fails is given up: the log never stops the
-// console.
+// other's lines. The log never stops the console: a write that fails is given
+// up, and so is one that a reader that has stopped reading (a FIFO or pipe
+// whose collector is stuck) has not taken within kStalledLogWaitMs; while the
+// log takes nothing, the next lines are given up at once. Every line given up
+// is counted, and the count goes into the log as a line of its own
+// (DroppedLinesLine) before the next line it takes, or at the end. A
+// termination that comes while a line waits ends the wait at once.
 class CommandLog {
  public:
   // The log at path, created when missing; nullptr with error set to the
@@ -45,11 +55,19 @@ class CommandLog {
   CommandLog(const CommandLog&) = delete;
   CommandLog& operator=(const CommandLog&) = delete;
 
+  // Throws TerminationRequested when a termination ended the wait for the log.
   void Note(const CommandRun& run);
+
+  static constexpr int kStalledLogWaitMs = 250;
 
  private:
   explicit CommandLog(int logFd) : fd(logFd) {}
+  // Writes the count of the lines given up, if any, then text; the errno of a
+  // failure, or 0.
+  int Write(const std::string& text, int waitMs);
+
   int fd;
+  int droppedLines = 0;
 };
 
 }  // namespace kelvane

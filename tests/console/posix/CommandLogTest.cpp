@@ -1,11 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <memory>
+#include <regex>
 #include <string>
 
+#include "common/Termination.h"
 #include "console/posix/CommandLog.h"
+#include "console/posix/Signals.h"
+#include "support/InChildProcess.h"
+#include "support/TempDirectory.h"
 
 namespace kelvane {
 namespace {
@@ -54,6 +64,94 @@ TEST(CommandLogLine, SaysWhenHowItEndedHowLongThenTheCommandOnOneLine) {
     SCOPED_TRACE(test.name);
     EXPECT_EQ(CommandLogLine(test.run, At(21, 5, 7)), test.line);
   }
+}
+
+TEST(DroppedLinesLine, SaysWhenAndHowManyLinesTheLogLost) {
+  EXPECT_EQ(DroppedLinesLine(1, At(21, 9, 30)),
+            "2026-12-23 21:09:30 +0100 log: 1 line dropped, the log took nothing\n");
+  EXPECT_EQ(DroppedLinesLine(3, At(21, 9, 30)),
+            "2026-12-23 21:09:30 +0100 log: 3 lines dropped, the log took nothing\n");
+}
+
+// A log on a FIFO whose reader takes nothing: the FIFO is full before the
+// first line. Each case runs in a child of its own, which must end well
+// within the limit: a write that waits for the reader for good never does.
+struct StalledLog {
+  StalledLog() {
+    const std::string path = (directory.Path() / "log").string();
+    if (mkfifo(path.c_str(), 0600) != 0) return;
+    reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int error = 0;
+    log = CommandLog::Open(path, error);
+    const int filler = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    close(filler);
+  }
+  // Everything the reader finds, once it reads again.
+  std::string Drain() const {
+    std::string got;
+    char block[4096];
+    ssize_t count;
+    while ((count = read(reader, block, sizeof block)) > 0)
+      got.append(block, static_cast<std::size_t>(count));
+    return got;
+  }
+
+  testing::TempDirectory directory;
+  int reader = -1;
+  std::unique_ptr<CommandLog> log;
+};
+
+CommandRun ARun(const char* commandLine) {
+  CommandRun run;
+  run.started = std::chrono::system_clock::now();
+  run.commandLine = commandLine;
+  return run;
+}
+
+constexpr std::chrono::seconds kWellWithin(5);
+
+TEST(CommandLog, DropsAndCountsTheLinesThatAStalledLogDoesNotTake) {
+  EXPECT_EQ(testing::ExitStatusInChild(
+                [] {
+                  StalledLog stalled;
+                  if (!stalled.log) return 2;
+                  stalled.log->Note(ARun("first"));
+                  stalled.log->Note(ARun("second"));
+                  // The reader takes again: the count, then the next line.
+                  const std::string filled = stalled.Drain();
+                  stalled.log->Note(ARun("third"));
+                  const std::string got = stalled.Drain();
+                  const std::regex lines(
+                      "^[-0-9 :+]+ log: 2 lines dropped, the log took nothing\n"
+                      "[-0-9 :+]+ exit 0 after 0\\.000 s: third\n$");
+                  return filled.find_first_not_of('f') == std::string::npos &&
+                                 std::regex_match(got, lines)
+                             ? 0
+                             : 1;
+                },
+                kWellWithin),
+            0);
+}
+
+TEST(CommandLog, ATerminationEndsTheWaitForAStalledLogAtOnce) {
+  EXPECT_EQ(testing::ExitStatusInChild(
+                [] {
+                  InstallSignalHandlers();
+                  StalledLog stalled;
+                  if (!stalled.log) return 2;
+                  raise(SIGTERM);
+                  try {
+                    stalled.log->Note(ARun("first"));
+                  } catch (const TerminationRequested& termination) {
+                    return termination.signalNumber == SIGTERM ? 0 : 1;
+                  }
+                  return 1;
+                },
+                kWellWithin),
+            0);
 }
 
 }  // namespace
