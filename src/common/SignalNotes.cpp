@@ -42,7 +42,9 @@ bool TakeBreakRequest() { return breakRequested.exchange(false); }
 void NoteResizeRequest() { resizeRequested.store(true); }
 bool TakeResizeRequest() { return resizeRequested.exchange(false); }
 
-bool TakePollAttention() { return pollAttention.exchange(false); }
+// A plain load first: the poll runs before every step, and a locked exchange
+// there costs more than the rest of an empty poll.
+bool TakePollAttention() { return pollAttention.load() && pollAttention.exchange(false); }
 void RequestPollAttention() { pollAttention.store(true); }
 
 void NoteStopRequest() {

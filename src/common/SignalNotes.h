@@ -29,9 +29,9 @@ void NoteResizeRequest();
 // Reads and clears the resize note.
 bool TakeResizeRequest();
 
-// Reads and clears, in one exchange, the note that the poll between steps has
-// something to look at: input arrived at the terminal, or a termination, stop
-// or continue is pending (each sets it, so the poll needs this one test).
+// Reads and clears the note that the poll between steps has something to look
+// at (an exchange, only when the note is set): input arrived at the terminal, or a termination,
+// stop or continue is pending (each sets it, so the poll needs this one test).
 bool TakePollAttention();
 // Makes the next poll look, as if input had arrived.
 void RequestPollAttention();

@@ -23,12 +23,13 @@ StartBranch StartBranchOf(const SystemSettings& settings) {
 }
 
 std::string PromptLine(std::string_view time, std::string_view date, std::string_view title) {
-  std::string prompt(time);
-  AppendText(prompt, ":");
-  AppendText(prompt, date);
-  AppendText(prompt, ":");
-  AppendText(prompt, title);
+  std::string prompt(title);
+  PutClockBeforeTitle(prompt, time, date);
   return prompt;
+}
+
+void PutClockBeforeTitle(std::string& title, std::string_view time, std::string_view date) {
+  PrependText(title, {time, ":", date, ":"});
 }
 
 }  // namespace kelvane

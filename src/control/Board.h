@@ -78,6 +78,9 @@ inline constexpr int kRefusedStatus = 1;
 // texts, so error 5 when the whole passes the 32,767 bytes of a text. The
 // mark that ends the prompt is printed after it.
 std::string PromptLine(std::string_view time, std::string_view date, std::string_view title);
+// The same in the title's own string, which becomes the prompt line; on error 5
+// it stays the title.
+void PutClockBeforeTitle(std::string& title, std::string_view time, std::string_view date);
 inline constexpr std::string_view kPromptMark = ">";
 
 }  // namespace kelvane

@@ -73,8 +73,9 @@ EntryPoint ShowPrompt(ControlContext& context) {
   ReadTitle(context.files, state.promptLine, steps.Watch());
 
   steps.Begin();
-  state.promptLine = PromptLine(TimeText(context.console.clock), DateText(context.console.clock),
-                                state.promptLine);
+  // In the string that holds the title, which the time and the date go before.
+  PutClockBeforeTitle(state.promptLine, TimeText(context.console.clock),
+                      DateText(context.console.clock));
 
   steps.Begin();
   SetForeground(screen, state.liveColors.prompt);

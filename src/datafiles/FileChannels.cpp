@@ -31,6 +31,7 @@ constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 255;
 constexpr int kDefaultRecordLength = -1;
 constexpr int kMaxRecordLength = 32767;
+constexpr std::size_t kMostResolvedInputNames = 4;
 
 // The device names of the PC system ("KYBD:", "LPT1:", ...); there are no
 // devices here, so opening one fails.
@@ -59,6 +60,12 @@ int OpenRetrying(const char* path, int flags) {
   }
 }
 
+// RaiseForName on a copy: the resolution may be one that later opens share.
+[[noreturn]] void RaiseForResolved(const ResolvedName& name, MessageKey key) {
+  ResolvedName taken = name;
+  RaiseForName(taken, key);
+}
+
 void RaiseForLocation(const LocatedFile& located) {
   switch (located.status) {
     case LocatedFile::Status::kNoDirectory:
@@ -83,7 +90,7 @@ FileIdentity IdentityOf(const FileChannel& channel) {
 
 }  // namespace
 
-FileChannels::FileChannels() = default;
+FileChannels::FileChannels() { resolvedInputNames.reserve(kMostResolvedInputNames); }
 
 // Whatever is still open when the layer goes away was broken off, as at the
 // close-down.
@@ -99,24 +106,31 @@ void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::strin
 
   if (name.empty()) RaiseError(errors::kBadFileNameOrNumber);
   const bool device = IsDeviceName(name);
-  ResolvedName resolved;
+  ResolvedName scratch;
+  const ResolvedName* resolved = &scratch;
   // The checks up to the open go through RaiseForName: an input name may
   // leave its current directory for later, and a missing one is still the
   // first thing reported.
   if (!device) {
-    resolved = letter == 'I' ? ResolveNameForOpen(name) : ResolveName(name);
-    if (resolved.lastHasWildcard) RaiseForName(resolved, errors::kBadFileName);
+    if (letter == 'I') {
+      resolved = &InputResolution(name, scratch);
+    } else {
+      scratch = ResolveName(name);
+    }
+    if (resolved->lastHasWildcard) RaiseForResolved(*resolved, errors::kBadFileName);
   }
 
-  if (!ValidChannelNumber(channelNumber)) RaiseForName(resolved, errors::kBadFileNameOrNumber);
+  if (!ValidChannelNumber(channelNumber)) {
+    RaiseForResolved(*resolved, errors::kBadFileNameOrNumber);
+  }
   if (channels[static_cast<std::size_t>(channelNumber)]) {
-    RaiseForName(resolved, errors::kFileAlreadyOpen);
+    RaiseForResolved(*resolved, errors::kFileAlreadyOpen);
   }
 
   std::size_t bufferSize = kDefaultBufferSize;
   if (recordLength != kDefaultRecordLength) {
     if (recordLength < 1 || recordLength > kMaxRecordLength) {
-      RaiseForName(resolved, errors::kIllegalFunctionCall);
+      RaiseForResolved(*resolved, errors::kIllegalFunctionCall);
     }
     bufferSize = static_cast<std::size_t>(recordLength);
   }
@@ -127,20 +141,32 @@ void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::strin
   std::unique_ptr<FileChannel> channel;
   try {
     channel = std::make_unique<FileChannel>();
-    channel->buffer.resize(bufferSize);
+    channel->buffer = std::move(spareBuffer);
+    channel->buffer.assign(bufferSize, 0);
   } catch (const std::bad_alloc&) {
-    RaiseForName(resolved, errors::kOutOfMemory);
+    RaiseForResolved(*resolved, errors::kOutOfMemory);
   }
   channel->channelNumber = static_cast<std::uint8_t>(channelNumber);
   if (letter == 'I') {
-    OpenForInput(*channel, resolved);
+    OpenForInput(*channel, *resolved);
   } else {
-    OpenForOutput(*channel, resolved);
+    OpenForOutput(*channel, *resolved);
   }
   channels[static_cast<std::size_t>(channelNumber)] = std::move(channel);
 }
 
-void FileChannels::OpenForInput(FileChannel& channel, ResolvedName& name) {
+const ResolvedName& FileChannels::InputResolution(std::string_view name, ResolvedName& scratch) {
+  for (const auto& [resolvedName, resolution] : resolvedInputNames) {
+    if (resolvedName == name) return resolution;
+  }
+  scratch = ResolveNameForOpen(name);
+  if (!scratch.currentDirectoryPending || resolvedInputNames.size() == kMostResolvedInputNames) {
+    return scratch;
+  }
+  return resolvedInputNames.emplace_back(std::string(name), std::move(scratch)).second;
+}
+
+void FileChannels::OpenForInput(FileChannel& channel, const ResolvedName& name) {
   channel.mode = ChannelMode::kInput;
   // Links are followed only by the lookup, which decides which may be.
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
@@ -154,8 +180,9 @@ void FileChannels::OpenForInput(FileChannel& channel, ResolvedName& name) {
     if (channel.handle >= 0) channel.fullPath = name.upperCasePath;
   }
   if (channel.handle < 0) {
-    TakeCurrentDirectory(name);
-    const LocatedFile located = LocateFile(name);
+    ResolvedName withDirectory = name;
+    TakeCurrentDirectory(withDirectory);
+    const LocatedFile located = LocateFile(withDirectory);
     RaiseForLocation(located);
     if (located.status == LocatedFile::Status::kMissing) RaiseError(errors::kFileNotFound);
     channel.fullPath = FollowLinks(located.directory, located.entryName);
@@ -310,6 +337,7 @@ void FileChannels::CloseChannel(int channelNumber) {
   }
   const int handle = channel->handle;
   channel->handle = -1;
+  spareBuffer = std::move(channel->buffer);
   if (close(handle) != 0 && errno != EINTR) RaiseFileError(errno, FileOperation::kRead);
 }
 

@@ -7,12 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "datafiles/NameResolution.h"
 
 namespace kelvane {
 
 struct FileChannel;
 struct FileIdentity;
-struct ResolvedName;
 
 // The sequential-file layer: files opened under channel numbers 1 to 255, each
 // with its own 512-byte buffer on a POSIX file descriptor. Every failure raises
@@ -62,7 +65,10 @@ class FileChannels {
   std::string FileBytes(int channelNumber, std::size_t limit) const;
 
  private:
-  void OpenForInput(FileChannel& channel, ResolvedName& name);
+  // The resolution of a name to open for input: from the names resolved
+  // before, or resolved now into scratch.
+  const ResolvedName& InputResolution(std::string_view name, ResolvedName& scratch);
+  void OpenForInput(FileChannel& channel, const ResolvedName& name);
   void OpenForOutput(FileChannel& channel, const ResolvedName& name);
   bool HoldsFile(const FileIdentity& identity) const;
   // Whether an output channel will put its new file in place under this name
@@ -80,6 +86,14 @@ class FileChannels {
   std::array<std::unique_ptr<FileChannel>, 256> channels;
   // The channel of the statement in progress; null between statements.
   FileChannel* current = nullptr;
+  // Names opened for input whose resolution waits for the current directory:
+  // it then follows from the name alone, so the board's fixed names, opened
+  // again at every prompt, are resolved once. The entry each one means is
+  // still looked up at every open. A few, for the board's four files.
+  std::vector<std::pair<std::string, ResolvedName>> resolvedInputNames;
+  // The buffer of the input channel closed last, for the next channel opened:
+  // the title is read through a new channel at every prompt.
+  std::vector<unsigned char> spareBuffer;
 };
 
 }  // namespace kelvane

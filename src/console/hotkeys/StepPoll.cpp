@@ -6,7 +6,7 @@ namespace kelvane {
 
 void StepPoll::PollBetweenSteps(ErrorLocation step) {
   currentLocation = step;
-  // One exchange and one test when nothing came: no system call, no allocation.
+  // One load and one test when nothing came: no system call, no allocation.
   if (!TakePollAttention()) return;
   ThrowIfTerminationPending();
   ActOnJobControl();

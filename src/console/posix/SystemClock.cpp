@@ -1,14 +1,17 @@
 #include "console/posix/SystemClock.h"
 
-#include <time.h>
-
 namespace kelvane {
 
 ClockReading SystemClock::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
+  // The local time is worked out once a second: within one second only the
+  // hundredths change, and the prompt reads the clock twice in a row.
+  if (!known || now.tv_sec != second) {
+    localtime_r(&now.tv_sec, &local);
+    second = now.tv_sec;
+    known = true;
+  }
   return ClockReading{.year = local.tm_year + 1900,
                       .month = local.tm_mon + 1,
                       .day = local.tm_mday,

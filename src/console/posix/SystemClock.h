@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include "console/process/Clock.h"
 
 namespace kelvane {
@@ -10,6 +12,12 @@ class SystemClock : public Clock {
  public:
   ClockReading Now() override;
   void Wait(std::chrono::microseconds length) override;
+
+ private:
+  // The local time of the last second read.
+  bool known = false;
+  time_t second = 0;
+  tm local{};
 };
 
 }  // namespace kelvane

@@ -1,17 +1,20 @@
 #include "console/process/ClockText.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace kelvane {
 namespace {
 
+// Two digits, or the year's four.
 void AppendDigits(std::string& text, int value, int width) {
-  std::string digits(static_cast<std::size_t>(width), '0');
-  for (int index = width - 1; index >= 0 && value > 0; --index) {
-    digits[static_cast<std::size_t>(index)] = static_cast<char>('0' + value % 10);
+  char digits[4];
+  assert(width >= 1 && width <= 4);
+  for (int index = width - 1; index >= 0; --index) {
+    digits[index] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  text += digits;
+  text.append(digits, static_cast<std::size_t>(width));
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ class ReplyEditor final : public ScreenFollower {
   std::optional<Key> NextKey(bool keyWaiting);
   // Takes the step's state and shows its edit.
   ReplyEdit Take(ReplyStep step);
+  // The characters typed ahead into the line; nothing to do when there are none.
+  void EmptyTheTypeAhead();
   void Finish();
 
   TextScreen& screen;
@@ -70,7 +72,7 @@ std::string ReplyEditor::Edit() {
     const bool keyWaiting = keyboard.KeyWaiting();
     // Redirected input goes into the line 16 characters at a time or when an
     // editing byte comes; typed keys whenever the operator pauses.
-    if (inputIsConsole && !keyWaiting) Take(EmptyTypeAhead(std::move(state)));
+    if (inputIsConsole && !keyWaiting) EmptyTheTypeAhead();
     const std::optional<Key> key = NextKey(keyWaiting);
     if (!key) RaiseError(errors::kInputPastEndOfFile);
     const KeyAction action = ActionOf(*key);
@@ -78,7 +80,7 @@ std::string ReplyEditor::Edit() {
       Take(TypeAhead(std::move(state), action.byte));
       continue;
     }
-    Take(EmptyTypeAhead(std::move(state)));
+    EmptyTheTypeAhead();
     switch (Take(ApplyKey(std::move(state), action)).outcome) {
       case ReplyEdit::Outcome::kEnter:
         Finish();
@@ -108,6 +110,10 @@ ReplyEdit ReplyEditor::Take(ReplyStep step) {
   if (step.edit.beep) screen.Beep();
   layout.Show(state.line, step.edit);
   return step.edit;
+}
+
+void ReplyEditor::EmptyTheTypeAhead() {
+  if (!state.typeAhead.empty()) Take(EmptyTypeAhead(std::move(state)));
 }
 
 std::optional<Key> ReplyEditor::NextKey(bool keyWaiting) {
@@ -155,14 +161,19 @@ std::string LineInput::EditReply() {
 }
 
 std::vector<ReplyValue> LineInput::ReadReply(const ReplyRequest& request) {
+  return ReadValues(request.prompt, request.noQuestionMark, request.stayOnLine, request.items);
+}
+
+std::vector<ReplyValue> LineInput::ReadValues(std::string_view prompt, bool noQuestionMark,
+                                              bool stayOnLine, std::span<const ItemType> items) {
   for (;;) {
-    for (char byte : request.prompt) screen.PutChar(static_cast<std::uint8_t>(byte));
-    if (!request.noQuestionMark) {
+    for (char byte : prompt) screen.PutChar(static_cast<std::uint8_t>(byte));
+    if (!noQuestionMark) {
       screen.PutChar('?');
       screen.PutChar(' ');
     }
     const std::string line = EditReply();
-    if (!request.stayOnLine) {
+    if (!stayOnLine) {
       screen.NewLine();
       // The line ending went to standard output; the screen's cursor still
       // has to leave the echoed reply.
@@ -170,7 +181,7 @@ std::vector<ReplyValue> LineInput::ReadReply(const ReplyRequest& request) {
     }
     try {
       if (std::optional<std::vector<ReplyValue>> values =
-              SplitReplyLine(line, request.items, parseNumber)) {
+              SplitReplyLine(line, items, parseNumber)) {
         return std::move(*values);
       }
     } catch (const KelvaneError& error) {
@@ -183,13 +194,15 @@ std::vector<ReplyValue> LineInput::ReadReply(const ReplyRequest& request) {
   }
 }
 
-std::string LineInput::ReadTextReply(const std::string& prompt) {
-  std::vector<ReplyValue> values = ReadReply({prompt, true, false, {ItemType::kTextItem}});
+std::string LineInput::ReadTextReply(std::string_view prompt) {
+  static constexpr ItemType kText[] = {ItemType::kTextItem};
+  std::vector<ReplyValue> values = ReadValues(prompt, true, false, kText);
   return std::get<std::string>(std::move(values.front()));
 }
 
-float LineInput::ReadNumberReply(const std::string& prompt) {
-  return std::get<float>(ReadReply({prompt, true, false, {ItemType::kNumberItem}}).front());
+float LineInput::ReadNumberReply(std::string_view prompt) {
+  static constexpr ItemType kNumber[] = {ItemType::kNumberItem};
+  return std::get<float>(ReadValues(prompt, true, false, kNumber).front());
 }
 
 }  // namespace kelvane

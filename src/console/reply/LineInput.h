@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -51,13 +52,16 @@ class LineInput {
   // redirected input ends before Enter (error 62).
   std::vector<ReplyValue> ReadReply(const ReplyRequest& request);
   // Shorthands for the program's one-item requests.
-  std::string ReadTextReply(const std::string& prompt);
-  float ReadNumberReply(const std::string& prompt);
+  std::string ReadTextReply(std::string_view prompt);
+  float ReadNumberReply(std::string_view prompt);
   // The line editor: shows the reply from the print position on and returns
   // the line when Enter ends it.
   std::string EditReply();
 
  private:
+  std::vector<ReplyValue> ReadValues(std::string_view prompt, bool noQuestionMark, bool stayOnLine,
+                                     std::span<const ItemType> items);
+
   TextScreen& screen;
   Keyboard& keyboard;
   bool inputIsConsole;

@@ -17,10 +17,8 @@ void ReplyLayout::Anchor() {
   replyRows.clear();
   shownLength = 0;
   request.clear();
-  if (!echo) {
-    replyRows.push_back(1);
-    return;
-  }
+  // Without echo nothing is drawn, and no row is needed.
+  if (!echo) return;
   // A prompt that ended in the last column: the reply starts on the next row.
   if (screen.PrintPosition().column > columns) {
     screen.PutGlyph(kBlank);

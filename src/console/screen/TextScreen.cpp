@@ -233,10 +233,17 @@ void TextScreen::FollowWithCursor() {
 }
 
 void TextScreen::WriteRedirected(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + 8);
-  for (const char byte : bytes) AppendRedirected(static_cast<std::uint8_t>(byte), out);
-  if (!out.empty()) standardOutput.Write(out);
+  // Text without control bytes goes out as it is, a column per byte.
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](char byte) { return static_cast<std::uint8_t>(byte) > 13; })) {
+    if (bytes.empty()) return;
+    outputColumn += static_cast<int>(bytes.size());
+    standardOutput.Write(bytes);
+    return;
+  }
+  redirected.clear();
+  for (const char byte : bytes) AppendRedirected(static_cast<std::uint8_t>(byte), redirected);
+  if (!redirected.empty()) standardOutput.Write(redirected);
 }
 
 void TextScreen::AppendRedirected(std::uint8_t byte, std::string& out) {

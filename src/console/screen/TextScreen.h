@@ -187,6 +187,9 @@ class TextScreen {
   bool scrollAtFirstUse = false;
   // The column counted for redirected standard output.
   int outputColumn = 1;
+  // Text on its way to redirected standard output with its line endings
+  // made CR LF; kept from one print to the next, so a print allocates nothing.
+  std::string redirected;
   // Where the display's cursor stands and how it looks, as last set.
   ScreenPosition displayCursor;
   CursorShape cursorShape = CursorShape::kHidden;
