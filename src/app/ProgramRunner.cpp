@@ -138,7 +138,7 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
   screen.SetPrinterEcho(&hotKeys);
   LineInput lineInput(screen, hotKeys.LineEditorKeys(), !state.inputRedirected,
                       !state.outputRedirected, parseNumber);
-  SystemClock clock;
+  SystemClock clock(terminalKeys ? posixTerminal->KeysFd() : -1);
   const std::vector<std::string> environment = ProgramEnvironment();
   PosixCommandHost host(environment, posixTerminal ? posixTerminal->Fd() : -1, redirectedKeys.get(),
                         hostSettings.commandLog);

@@ -42,7 +42,8 @@ EntryPoint RunStartUp(ControlContext& context) {
   const EntrySteps::Number pausePass = steps.Reserve();
   for (state.pauseCounter = 1.0f; state.pauseCounter <= kPausePasses; state.pauseCounter += 1.0f) {
     steps.Begin(pausePass);
-    context.console.clock.Wait(kPausePassLength);
+    context.console.clock.WaitPass(kPausePassLength,
+                                   static_cast<int>(kPausePasses - state.pauseCounter) + 1);
   }
 
   steps.Begin();

@@ -8,15 +8,15 @@
 namespace kelvane::testing {
 
 // A clock that always reads what the test set, and passes every wait at once,
-// counting the time it was asked to let pass and running onWait first.
+// counting the passes and the time it was asked to let pass and running onWait first.
 class FixedClock : public Clock {
  public:
   explicit FixedClock(ClockReading fixedReading = {}) : reading(fixedReading) {}
   ClockReading Now() override { return reading; }
-  void Wait(std::chrono::microseconds length) override {
+  void WaitPass(std::chrono::microseconds passLength, int) override {
     if (onWait) onWait();
     ++waits;
-    waited += length;
+    waited += passLength;
   }
 
   ClockReading reading;

@@ -60,6 +60,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
   bool IsStandardOutput() const { return fd == 1; }
   // Whether keys can be read from this terminal.
   bool ReadsKeys() const { return inputFd >= 0; }
+  // Where the keys are read; -1 when they cannot be.
+  int KeysFd() const { return inputFd; }
   // Whether the terminal has the kitty keyboard protocol (asked with the
   // first cursor query, as are its cursor shape and whether it takes 24-bit
   // colour). While the program owns the terminal the protocol's flags are

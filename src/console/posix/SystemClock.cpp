@@ -1,5 +1,12 @@
 #include "console/posix/SystemClock.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "console/posix/Signals.h"
+
 namespace kelvane {
 
 ClockReading SystemClock::Now() {
@@ -21,10 +28,28 @@ ClockReading SystemClock::Now() {
                       .hundredths = static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
-void SystemClock::Wait(std::chrono::microseconds length) {
+void SystemClock::WaitPass(std::chrono::microseconds passLength, int passesLeft) {
+  if (passesAhead > 0) {
+    --passesAhead;
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  WaitForWake(passLength * passesLeft);
+  const long passesWaited = (std::chrono::steady_clock::now() - start) / passLength;
+  // This pass and the ones after it that the wait covered; a wait that a key
+  // or a signal cut shorter than a pass has made this pass a short one.
+  passesAhead = std::clamp<long>(passesWaited, 1, passesLeft) - 1;
+}
+
+void SystemClock::WaitForWake(std::chrono::microseconds length) const {
+  pollfd waits[2] = {{SignalWakeFd(), POLLIN, 0}, {keys, POLLIN, 0}};
   const timespec span{static_cast<time_t>(length.count() / 1'000'000),
                       static_cast<long>(length.count() % 1'000'000 * 1000)};
-  nanosleep(&span, nullptr);
+  if (ppoll(waits, keys >= 0 ? 2 : 1, &span, nullptr) <= 0) return;
+  if (waits[0].revents != 0) DrainSignalWakeFd();
+  // The poll between steps reads what came, as after the input signal, also
+  // if that signal has not arrived yet.
+  if (waits[1].revents != 0) RequestPollAttention();
 }
 
 }  // namespace kelvane

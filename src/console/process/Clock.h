@@ -20,9 +20,12 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual ClockReading Now() = 0;
-  // Lets about `length` pass. A signal may end the wait sooner: whoever
-  // waits polls between waits, and a termination must not wait it out.
-  virtual void Wait(std::chrono::microseconds length) = 0;
+  // Lets one pass of a pause go by: passLength, with passesLeft passes of
+  // that length still to go, this one included. The host may let the time of
+  // every pass left go by in one wait, and then the passes that it covered go
+  // by at once. A key or a signal may end that wait sooner: whoever waits polls
+  // between passes, and a termination must not wait it out.
+  virtual void WaitPass(std::chrono::microseconds passLength, int passesLeft) = 0;
 };
 
 }  // namespace kelvane

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
+#include "common/SignalNotes.h"
 #include "console/posix/SystemClock.h"
 
 namespace kelvane {
@@ -44,10 +47,46 @@ TEST(SystemClock, ReadsTheLocalTimeWithHundredths) {
   }
 }
 
-TEST(SystemClock, LetsAWaitsTimePass) {
-  const auto before = std::chrono::steady_clock::now();
-  SystemClock().Wait(std::chrono::milliseconds(20));
-  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// A pause of four passes: the first waits for all four at once, the three
+// that its wait covered go by without waiting.
+TEST(SystemClock, APauseIsOneWaitForEveryPassLeft) {
+  SystemClock clock;
+  const auto before = steady_clock::now();
+  clock.WaitPass(milliseconds(100), 4);
+  const auto afterFirst = steady_clock::now();
+  EXPECT_GE(afterFirst - before, milliseconds(400));
+  for (int passesLeft = 3; passesLeft >= 1; --passesLeft)
+    clock.WaitPass(milliseconds(100), passesLeft);
+  EXPECT_LT(steady_clock::now() - afterFirst, milliseconds(100));
+}
+
+// Input at the terminal ends the wait so that the poll between steps reads it;
+// the passes left are waited for again after it.
+TEST(SystemClock, InputEndsAPauseWaitAndAsksThePollToLook) {
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  TakePollAttention();
+  SystemClock clock(keys[0]);
+  std::thread typist([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(write(keys[1], "k", 1), 1);
+  });
+  const auto before = steady_clock::now();
+  clock.WaitPass(milliseconds(100), 50);
+  const auto woken = steady_clock::now();
+  typist.join();
+  EXPECT_LT(woken - before, milliseconds(2500));
+  EXPECT_TRUE(TakePollAttention());
+
+  char key = 0;
+  ASSERT_EQ(read(keys[0], &key, 1), 1);
+  clock.WaitPass(milliseconds(100), 2);
+  EXPECT_GE(steady_clock::now() - woken, milliseconds(200));
+  close(keys[0]);
+  close(keys[1]);
 }
 
 }  // namespace
