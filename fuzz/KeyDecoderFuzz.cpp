@@ -34,20 +34,21 @@ void CheckWellFormed(const DecodedInput& decoded, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  // The first byte picks the terminal's erase character.
+  // The first byte picks the terminal's erase character and whether the kitty
+  // keyboard protocol is on.
   static constexpr std::uint8_t kErase[] = {0x7F, 0x08, 0x00, 0x15};
-  const std::uint8_t erase = kErase[data[0] % 4];
+  const kelvane::KeyDialect dialect{kErase[data[0] % 4], (data[0] & 4) != 0};
   std::span<const std::uint8_t> input(data + 1, size - 1);
   while (!input.empty()) {
-    const DecodedInput waiting = DecodeKey(input, false, erase);
+    const DecodedInput waiting = DecodeKey(input, false, dialect);
     CheckWellFormed(waiting, input.size());
-    const DecodedInput timedOut = DecodeKey(input, true, erase);
+    const DecodedInput timedOut = DecodeKey(input, true, dialect);
     Require(timedOut.kind != DecodedInput::Kind::kIncomplete);
     CheckWellFormed(timedOut, input.size());
     if (waiting.kind != DecodedInput::Kind::kIncomplete) {
       // The same answer from every shorter piece that already gave one.
       for (std::size_t cut = 1; cut < input.size() && cut < 40; ++cut) {
-        const DecodedInput piece = DecodeKey(input.first(cut), false, erase);
+        const DecodedInput piece = DecodeKey(input.first(cut), false, dialect);
         if (piece.kind == DecodedInput::Kind::kIncomplete) continue;
         Require(piece.kind == waiting.kind && piece.length == waiting.length &&
                 piece.key == waiting.key);

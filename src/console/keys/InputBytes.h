@@ -21,6 +21,9 @@ class InputBytes {
   virtual void Discard() = 0;
   // The terminal's erase character, taken as Backspace.
   virtual std::uint8_t EraseCharacter() const = 0;
+  // Whether keys come as the kitty keyboard protocol reports them, whose F1
+  // to F4 read otherwise (KeyDialect).
+  virtual bool HasKeyProtocol() const = 0;
 };
 
 }  // namespace kelvane

@@ -156,6 +156,36 @@ bool IsDigitsAndSeparators(std::span<const std::uint8_t> text) {
   });
 }
 
+// st's keys in its normal keypad mode, which are the editing functions
+// themselves: CSI 4 h (insert mode) for Insert, CSI P (delete a character) for
+// Delete, CSI J and CSI K (erase to the end of the screen or line) for Ctrl+End
+// and Shift+End, CSI 2 J and CSI 2 K (erase the screen or line) for Shift+Home
+// and Shift+Delete. With the kitty keyboard protocol CSI P is F1.
+std::optional<Key> StEditingKey(const Parameters& parameters, std::uint8_t final,
+                                bool keyProtocol) {
+  const bool none = parameters.count == 0;
+  const bool two = parameters.count == 1 && parameters.values[0] == 2;
+  switch (final) {
+    case 'h':
+      if (parameters.count == 1 && parameters.values[0] == 4) return NamedKey(KeyName::kInsert);
+      break;
+    case 'P':
+      if (none && !keyProtocol) return NamedKey(KeyName::kDelete);
+      break;
+    case 'J':
+      if (none) return NamedKey(KeyName::kEnd, {.ctrl = true});
+      if (two) return NamedKey(KeyName::kHome, {.shift = true});
+      break;
+    case 'K':
+      if (none) return NamedKey(KeyName::kEnd, {.shift = true});
+      if (two) return NamedKey(KeyName::kDelete, {.shift = true});
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
 // The modifiers of ESC [ 1 ; m A and of the shorter ESC [ m A.
 Modifiers LetterModifiers(const Parameters& parameters) {
   if (parameters.count >= 2) return XtermModifiers(parameters.values[1]);
@@ -163,7 +193,7 @@ Modifiers LetterModifiers(const Parameters& parameters) {
 }
 
 DecodedInput DecodeCsiFinal(std::span<const std::uint8_t> parameterBytes, std::uint8_t final,
-                            std::size_t length) {
+                            std::size_t length, bool keyProtocol) {
   if (!IsDigitsAndSeparators(parameterBytes)) return Ignored(length);
   const Parameters parameters = ParseParameters(parameterBytes);
   std::optional<Key> key;
@@ -186,14 +216,15 @@ DecodedInput DecodeCsiFinal(std::span<const std::uint8_t> parameterBytes, std::u
       key = DecodeKittyKey(parameterBytes);
       break;
     default:
-      if (parameters.count == 0) key = RxvtArrow(final, {.shift = true});
+      key = StEditingKey(parameters, final, keyProtocol);
+      if (!key && parameters.count == 0) key = RxvtArrow(final, {.shift = true});
       if (!key) key = LetterKey(final, LetterModifiers(parameters));
   }
   return key ? KeyOf(*key, length) : Ignored(length);
 }
 
 // ESC [ ..., from the byte after the bracket.
-DecodedInput DecodeCsi(std::span<const std::uint8_t> bytes, bool timedOut) {
+DecodedInput DecodeCsi(std::span<const std::uint8_t> bytes, bool timedOut, bool keyProtocol) {
   const std::size_t size = bytes.size();
   const Key altBracket = ByteKey('[', {.alt = true});
   if (size == 2) return timedOut ? KeyOf(altBracket, 2) : Incomplete();
@@ -233,7 +264,7 @@ DecodedInput DecodeCsi(std::span<const std::uint8_t> bytes, bool timedOut) {
   }
   if (privateMarker || intermediates) return Ignored(index + 1);
   return DecodeCsiFinal(bytes.subspan(parametersStart, parametersEnd - parametersStart), final,
-                        index + 1);
+                        index + 1, keyProtocol);
 }
 
 // ESC O ..., with an optional modifier number before the final letter.
@@ -250,7 +281,10 @@ DecodedInput DecodeSs3(std::span<const std::uint8_t> bytes, bool timedOut) {
   const std::uint8_t final = bytes[index];
   if (final < 0x40 || final > 0x7E) return Ignored(index);
   const Parameters parameters = ParseParameters(bytes.subspan(2, index - 2));
-  const Modifiers modifiers = XtermModifiers(parameters.At(parameters.count - 1, 1));
+  // In normal cursor-key mode a bare SS3 arrow is PuTTY's Ctrl with that arrow.
+  const bool puttyCtrl = parameters.count == 0 && final >= 'A' && final <= 'D';
+  Modifiers modifiers = XtermModifiers(parameters.At(parameters.count - 1, 1));
+  modifiers.ctrl = modifiers.ctrl || puttyCtrl;
   std::optional<Key> key = RxvtArrow(final, {.ctrl = true});
   if (!key) key = KeypadKey(final);
   if (!key && final == 'R') key = FunctionKey(3, modifiers);
@@ -291,13 +325,13 @@ DecodedInput WithAlt(DecodedInput inner) {
 
 }  // namespace
 
-DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut,
-                       std::uint8_t eraseCharacter) {
+DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut, KeyDialect dialect) {
   assert(!bytes.empty());
+  const std::uint8_t eraseCharacter = dialect.eraseCharacter;
   if (bytes[0] != kEsc) return DecodePlain(bytes, timedOut, eraseCharacter);
   const DecodedInput loneEsc = KeyOf(ByteKey(kEsc), 1);
   if (bytes.size() == 1) return timedOut ? loneEsc : Incomplete();
-  if (bytes[1] == '[') return DecodeCsi(bytes, timedOut);
+  if (bytes[1] == '[') return DecodeCsi(bytes, timedOut, dialect.keyProtocol);
   if (bytes[1] == 'O') return DecodeSs3(bytes, timedOut);
   // Alt as an Esc prefix: Esc and the key that follows it (rxvt sends Alt with
   // a cursor key as Esc and the key's own sequence). When what follows is no
@@ -307,7 +341,7 @@ DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut,
   if (bytes[1] == kEsc) {
     if (bytes.size() == 2) return timedOut ? loneEsc : Incomplete();
     if (bytes[2] == '[') {
-      inner = DecodeCsi(bytes.subspan(1), timedOut);
+      inner = DecodeCsi(bytes.subspan(1), timedOut, dialect.keyProtocol);
     } else if (bytes[2] == 'O') {
       inner = DecodeSs3(bytes.subspan(1), timedOut);
     } else {
@@ -321,6 +355,8 @@ DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut,
       inner.key.name == KeyName::kNoGlyph) {
     return loneEsc;
   }
+  // The Linux console sends Esc Tab for Shift+Tab.
+  if (inner.key == ByteKey('\t')) return KeyOf(NamedKey(KeyName::kShiftTab), 2);
   return WithAlt(inner);
 }
 

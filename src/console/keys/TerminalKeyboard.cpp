@@ -52,11 +52,12 @@ bool TerminalKeyboard::ReadByte(int timeoutMs) {
 
 bool TerminalKeyboard::DecodeHeld() {
   while (!held.empty()) {
-    DecodedInput decoded = DecodeKey(held, ended, input.EraseCharacter());
+    const KeyDialect dialect{input.EraseCharacter(), input.HasKeyProtocol()};
+    DecodedInput decoded = DecodeKey(held, ended, dialect);
     while (decoded.kind == DecodedInput::Kind::kIncomplete) {
       const bool more = ReadByte(kSequenceWaitMs);
       if (breakPending) return false;
-      decoded = DecodeKey(held, !more, input.EraseCharacter());
+      decoded = DecodeKey(held, !more, dialect);
     }
     held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(decoded.length));
     if (decoded.kind == DecodedInput::Kind::kKey) {

@@ -67,7 +67,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // colour). While the program owns the terminal the protocol's flags are
   // pushed (KittyKeyboardProtocol.h); HandOver, Release and the crash restore
   // pop them, TakeBack pushes them again.
-  bool HasKeyProtocol() const { return keyProtocol; }
+  bool HasKeyProtocol() const override { return keyProtocol; }
   // The terminal's input signal: SIGIO to this process whenever input arrives
   // (the keyboard watcher). Release and the crash restore switch it off.
   void SetInputSignal(bool on);

@@ -37,6 +37,9 @@ constexpr std::string_view kInsertOff = "\x1b[4l";
 // Every mouse tracking mode (X10, clicks, drags, all motion): reports left on
 // by a command would come in as typed text.
 constexpr std::string_view kMouseReportsOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l";
+// Normal cursor keys, the mode the key decoder reads: in application mode the
+// arrows come as SS3, which is PuTTY's Ctrl with the arrow in normal mode.
+constexpr std::string_view kNormalCursorKeys = "\x1b[?1l";
 // The normal screen buffer (without the cursor restore of 1049, which would move
 // the cursor to wherever it was last saved): a full-screen command that was
 // killed leaves the alternate one on. Some terminals (rxvt-unicode) clear the
@@ -118,6 +121,7 @@ void TerminalEncoder::TakeModes() {
   out += kInsertOff;
   out += kOriginOff;
   out += kMouseReportsOff;
+  out += kNormalCursorKeys;
   out += kRegionReset;
   region.reset();
   // Both origin mode and the region reset home the cursor.

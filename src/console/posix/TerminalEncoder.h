@@ -64,10 +64,10 @@ class TerminalEncoder {
   void ResetRegion();
   void HideCursor();
   // After anything else had the terminal (the shell before the start, a
-  // command, a stop): insert and origin mode off, mouse reports off and the
-  // full screen as the scrolling region, whatever was left, so that cursor
-  // addressing and drawing mean what the program means and only keys come
-  // in. The cursor goes home.
+  // command, a stop): insert and origin mode off, mouse reports off, normal
+  // cursor keys and the full screen as the scrolling region, whatever was
+  // left, so that cursor addressing and drawing mean what the program means
+  // and only keys come in, as the key decoder reads them. The cursor goes home.
   void TakeModes();
   // At the end: the terminal as a shell expects it, whatever the program or a
   // command left: colours reset (before anything else, so that nothing is

@@ -384,6 +384,7 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
   EXPECT_EQ(Draw({7, 3}, "x", 0x1E),
             "\x1b[4l\x1b[?6l"
             "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+            "\x1b[?1l"
             "\x1b[r\x1b[?25l\x1b[7;3H\x1b[0;93;44mx");
   terminal->ScrollUp(1, 24, 0x1E);
   terminal->Flush();
@@ -524,6 +525,7 @@ TEST_F(PtyTerminal, TakesTrueColourAndTheCursorShapeFromTheStartUpAnswers) {
     EXPECT_EQ(Draw({2, 2}, "x", 0x1E),
               "\x1b[4l\x1b[?6l"
               "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+              "\x1b[?1l"
               "\x1b[r\n\x1b[C" +
                   std::string(c.firstColour) + "x");
     EXPECT_EQ(terminal->CrashRestoreBytes(),
@@ -548,6 +550,7 @@ TEST_F(PtyTerminal, PushesTheKittyKeyFlagsWhileItOwnsATerminalThatHasTheProtocol
   EXPECT_EQ(Output(),
             "\x1b[>1u\x1b[4l\x1b[?6l"
             "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+            "\x1b[?1l"
             "\x1b[r");
 
   terminal->SetCursor({3, 4}, CursorShape::kNormal);
@@ -627,6 +630,7 @@ TEST_F(PtyTerminal, AsksATerminalThatCannotTellTheCursorOnlyOnce) {
     EXPECT_EQ(Output(),
               "\x1b[?7l\x1b[4l\x1b[?6l"
               "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+              "\x1b[?1l"
               "\x1b[r\x1b[?25l")
         << "no query written";
   }

@@ -193,10 +193,12 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
   const Step scroll = [](TerminalEncoder& e) { e.ScrollUp(1, 24, 0x07); };
   const Step take = [](TerminalEncoder& e) { e.TakeModes(); };
   const Case cases[] = {
-      {"take: insert, origin and mouse reports off, the full region, the cursor home",
+      {"take: insert, origin and mouse reports off, normal cursor keys, the full region, the "
+       "cursor home",
        kSixteenColors, Steps({scroll, Glyph({10, 4})}), Steps({take, Glyph({1, 2})}),
        "\x1b[4l\x1b[?6l"
        "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+       "\x1b[?1l"
        "\x1b[r\x1b[Cx"},
       {"the region set again at the next scroll", kSixteenColors, Steps({scroll, take}), scroll,
        "\x1b[1;24r\x1b[24H\n\x1b[2K"},
