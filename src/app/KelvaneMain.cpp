@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/CommandLogFile.h"
 #include "app/ProgramRunner.h"
 #include "console/posix/CommandLog.h"
 #include "console/posix/PosixTerminal.h"
@@ -17,8 +18,8 @@
 #include "console/posix/StandardDescriptors.h"
 #include "console/posix/WriteFully.h"
 #include "console/text/Cp437.h"
-#include "control/check/BoardCheck.h"
 #include "control/ControlProgram.h"
+#include "control/check/BoardCheck.h"
 #include "datafiles/FileChannels.h"
 #include "datafiles/NumberText.h"
 
@@ -99,10 +100,10 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
   HostSettings hostSettings;
   std::unique_ptr<CommandLog> commandLog;
   if (options.logFile && !options.check) {
-    int error = 0;
-    commandLog = CommandLog::Open(*options.logFile, error);
+    std::string whyNot;
+    commandLog = OpenCommandLog(*options.logFile, whyNot);
     if (!commandLog) {
-      SayOnStandardError("cannot open the log '" + *options.logFile + "': " + std::strerror(error));
+      SayOnStandardError("cannot open the log '" + *options.logFile + "': " + whyNot);
       return kUsageStatus;
     }
     hostSettings.commandLog = commandLog.get();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,28 @@ namespace kelvane {
 //
 // directory must be a path without links, such as one this returned.
 std::string FollowLinks(const std::string& directory, std::string_view entryName);
+
+// Whether an entry that belongs to owner, in directory, can only have been
+// put there by the user running the program or by the directory's owner: the
+// rule above, for links and for anything else another user could plant.
+bool PutThereByTrustedUser(uid_t owner, const std::string& directory);
+
+// How the links of a path were followed.
+enum class LinkCheck {
+  kFollowed,
+  kLinkOfAnotherUser,  // a link the rule above does not follow
+  kTooManyLinks,       // more than 40
+};
+
+struct FollowedPath {
+  // Where the path leads; where the walk stopped when check says why it did.
+  std::string path;
+  LinkCheck check;
+};
+
+// Where a path leads, every symbolic link on the way followed by the rule
+// above, from the root or, for a relative path, the current directory; for
+// paths given from outside (a command line) rather than entries of a board.
+FollowedPath FollowPathLinks(const std::string& path);
 
 }  // namespace kelvane

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/CommandLogFile.h"
 #include "datafiles/ChannelTestSupport.h"
 #include "datafiles/FileChannels.h"
 #include "datafiles/TrustedLinks.h"
@@ -85,8 +87,9 @@ const LinkCase kCases[] = {
     {"owned/OWNERS.CHG", true},    {"shared/MINE/TARGET.CHG", true},
 };
 
-// Reading and writing through each link: a link that may be followed leads
-// to the target, one that may not is error 75 with every file left as it was.
+// Reading and writing through each link, and a log (--log) named by it: a
+// link that may be followed leads to the target, one that may not is error 75
+// (the log: refused with the reason) with every file left as it was.
 void OpenEveryLink(TempDirectory& directory) {
   for (const LinkCase& test : kCases) {
     SCOPED_TRACE(test.name);
@@ -108,6 +111,24 @@ void OpenEveryLink(TempDirectory& directory) {
                 errors::kPathFileAccessError);
       EXPECT_EQ(RaisedError([&] { files.OpenFile("O", 2, test.name); }),
                 errors::kPathFileAccessError);
+      EXPECT_EQ(directory.ReadFile("real/TARGET.CHG"), kTargetText);
+    }
+    // The log of --log by the same rule.
+    directory.WriteFile("real/TARGET.CHG", kTargetText);
+    std::string whyNot;
+    std::unique_ptr<CommandLog> log = OpenCommandLog(test.name, whyNot);
+    if (test.followed) {
+      ASSERT_TRUE(log) << whyNot;
+      CommandRun run;
+      run.commandLine = "logged";
+      log->Note(run);
+      log.reset();
+      const std::string text = directory.ReadFile("real/TARGET.CHG");
+      EXPECT_TRUE(text.starts_with(kTargetText) && text.ends_with(": logged\n")) << text;
+    } else {
+      EXPECT_FALSE(log);
+      EXPECT_NE(whyNot.find("link on the way belongs to another user"), std::string::npos)
+          << whyNot;
       EXPECT_EQ(directory.ReadFile("real/TARGET.CHG"), kTargetText);
     }
     EXPECT_EQ(EntriesOf(link.parent_path()), entries);

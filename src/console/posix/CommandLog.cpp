@@ -69,12 +69,15 @@ std::string DroppedLinesLine(int droppedLines, const std::tm& localTime) {
          (droppedLines == 1 ? " line" : " lines") + " dropped, the log took nothing\n";
 }
 
-std::unique_ptr<CommandLog> CommandLog::Open(const std::string& path, int& error) {
+std::unique_ptr<CommandLog> CommandLog::Open(const std::string& path, int& error,
+                                             bool followLastLink) {
   // Not blocking on the open, for a FIFO with no reader in place of the log.
   int fd;
   do {
-    fd =
-        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    fd = open(path.c_str(),
+              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                  (followLastLink ? 0 : O_NOFOLLOW),
+              0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     error = errno;

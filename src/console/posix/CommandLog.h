@@ -49,14 +49,18 @@ std::string DroppedLinesLine(int droppedLines, const std::tm& localTime);
 class CommandLog {
  public:
   // The log at path, created when missing; nullptr with error set to the
-  // errno when it cannot be opened for writing.
-  static std::unique_ptr<CommandLog> Open(const std::string& path, int& error);
+  // errno when it cannot be opened for writing. Unless followLastLink, the
+  // last component of path is not followed if it is a link (ELOOP): the
+  // caller has followed the links it trusts (app/CommandLogFile.h).
+  static std::unique_ptr<CommandLog> Open(const std::string& path, int& error,
+                                          bool followLastLink = false);
   ~CommandLog();
   CommandLog(const CommandLog&) = delete;
   CommandLog& operator=(const CommandLog&) = delete;
 
   // Throws TerminationRequested when a termination ended the wait for the log.
   void Note(const CommandRun& run);
+  int Fd() const { return fd; }
 
   static constexpr int kStalledLogWaitMs = 250;
 

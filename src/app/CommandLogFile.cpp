@@ -1,0 +1,70 @@
+#include "app/CommandLogFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "datafiles/TrustedLinks.h"
+
+namespace kelvane {
+namespace {
+
+constexpr const char* kPlantedLink =
+    "a link on the way belongs to another user, in a directory that others may write";
+constexpr const char* kPlantedSpecialFile =
+    "it is a FIFO or device of another user, in a directory that others may write";
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// Whether what stands at path (or was opened from it) is a regular file, or
+// a FIFO or device that no other user can have put there.
+bool Trusted(const struct stat& status, const std::string& path) {
+  return S_ISREG(status.st_mode) || PutThereByTrustedUser(status.st_uid, DirectoryOf(path));
+}
+
+}  // namespace
+
+std::unique_ptr<CommandLog> OpenCommandLog(const std::string& path, std::string& whyNot) {
+  const FollowedPath followed = FollowPathLinks(path);
+  if (followed.check == LinkCheck::kLinkOfAnotherUser) {
+    whyNot = kPlantedLink;
+    return nullptr;
+  }
+  if (followed.check == LinkCheck::kTooManyLinks) {
+    whyNot = std::strerror(ELOOP);
+    return nullptr;
+  }
+  // Not even opened when it is another user's FIFO or device: an open can
+  // wait for a writer or act on a device.
+  struct stat status;
+  if (lstat(followed.path.c_str(), &status) == 0 && !Trusted(status, followed.path)) {
+    whyNot = kPlantedSpecialFile;
+    return nullptr;
+  }
+  // A path through a link whose target is no path, as /proc/self/fd/N has for
+  // a pipe (a shell's >(command)), leads nowhere by name: every link on the
+  // way has passed the rule, and the kernel follows the last one.
+  struct stat reached;
+  const bool byDescriptorLink = lstat(followed.path.c_str(), &reached) != 0 && errno == ENOENT &&
+                                stat(path.c_str(), &reached) == 0;
+  int error = 0;
+  std::unique_ptr<CommandLog> log =
+      CommandLog::Open(byDescriptorLink ? path : followed.path, error, byDescriptorLink);
+  if (!log) {
+    // A link put in the log's place after the look.
+    whyNot = error == ELOOP ? kPlantedLink : std::strerror(error);
+    return nullptr;
+  }
+  // And what was opened, in case another file was put in its place meanwhile.
+  if (fstat(log->Fd(), &status) != 0 || !Trusted(status, followed.path)) {
+    whyNot = kPlantedSpecialFile;
+    return nullptr;
+  }
+  return log;
+}
+
+}  // namespace kelvane
