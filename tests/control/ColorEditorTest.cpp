@@ -9,6 +9,7 @@
 #include "support/ControlCases.h"
 #include "support/ControlFixture.h"
 #include "support/ControlTexts.h"
+#include "support/DiskCallRecord.h"
 
 namespace kelvane::testing {
 namespace {
@@ -22,6 +23,20 @@ TEST(ColorEditor, SavesTheFiveColoursAsNumberLines) {
     EXPECT_EQ(WithClockMasked(f.output.bytes), test.Shown());
     EXPECT_EQ(f.board.ReadFile("COLORS.CHG"), test.after);
   }
+}
+
+// The save is done only once the new colours are on disk under the colour
+// file's name: the new file synced, then renamed over the old one, then the
+// directory synced. Nothing else is synced or renamed on the way.
+TEST(SaveColors, PutsTheNewColoursOnDiskBeforeTheyReplaceTheOldAndTheRenameAfter) {
+  ControlFixture f;
+  const DiskCallRecording recording;
+  EXPECT_EQ(f.Run("c\rp\r12\rs\rq\r"), 0);
+  EXPECT_EQ(f.board.ReadFile("COLORS.CHG"), " 12 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n");
+  EXPECT_EQ(recording.StepsOf(f.board.Path() / "COLORS.CHG"),
+            (std::vector<std::string>{"fsync the file", "rename the file to COLORS.CHG",
+                                      "fsync its directory"}))
+      << recording.Transcript();
 }
 
 TEST(ColorEditor, QuitsWithoutSavingAndRedrawsOnAnyOtherLetter) {

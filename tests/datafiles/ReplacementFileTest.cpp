@@ -16,11 +16,13 @@
 #include "datafiles/ChannelTestSupport.h"
 #include "datafiles/FileChannels.h"
 #include "datafiles/ReplacementFile.h"
+#include "support/DiskCallRecord.h"
 #include "support/TempDirectory.h"
 
 namespace kelvane {
 namespace {
 
+using testing::DiskCallRecording;
 using testing::EntriesOf;
 using testing::RaisedError;
 using testing::TempDirectory;
@@ -118,6 +120,45 @@ TEST(PutReplacementInPlace, WritesAFileThatVanishedWhileTheChannelWasOpen) {
   files.ResetFiles();
   EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"colors.chg"});
   EXPECT_EQ(directory.ReadFile("colors.chg"), " 0 \r\n");
+}
+
+// The new file is on disk before it takes the old one's place, and the rename
+// is on disk (its directory synced) before the close returns: a power cut at
+// any moment leaves the old contents or the new, never an empty or a partial
+// file, and a save that said it was done stays done.
+TEST(PutReplacementInPlace, SyncsTheNewFileThenRenamesItThenSyncsItsDirectory) {
+  struct Case {
+    std::string name;
+    std::string before;  // the file there was, if any
+    std::string opened;  // the name the channel is opened with
+    std::string saved;   // the file the save leaves
+  } const cases[] = {
+      {"replacing a file", "COLORS.CHG", "colors.chg", "COLORS.CHG"},
+      {"a new file", "", "colors.chg", "colors.chg"},
+      {"in a folder of its own", "sub/COLORS.CHG", "sub/colors.chg", "sub/COLORS.CHG"},
+      {"through a link, in the folder of the file it leads to", "real/target.txt", "LINK.TXT",
+       "real/target.txt"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDirectory directory;
+    fs::create_directory("sub");
+    fs::create_directory("real");
+    fs::create_symlink("real/target.txt", "link.txt");
+    if (!test.before.empty()) directory.WriteFile(test.before, "old");
+    FileChannels files;
+    files.OpenFile("O", 2, test.opened);
+    WriteLines(files, 2, 3);
+    const DiskCallRecording recording;
+    files.CloseChannels({2});
+    EXPECT_EQ(directory.ReadFile(test.saved), Lines(3));
+    EXPECT_EQ(
+        recording.StepsOf(test.saved),
+        (std::vector<std::string>{"fsync the file",
+                                  "rename the file to " + fs::path(test.saved).filename().string(),
+                                  "fsync its directory"}))
+        << recording.Transcript();
+  }
 }
 
 // Holds a file open and locked, as a save that is writing its new file does.
