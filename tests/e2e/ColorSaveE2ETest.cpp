@@ -118,10 +118,13 @@ class HeldSave : public ::testing::Test {
   RedirectedRun Run(const BoardFixture& board, const std::string& heldCall,
                     std::uintmax_t bytesWhenHeld, int signalNumber) const {
     bool signalled = false;
+    bool stillRunning = false;
     const std::vector<std::string> before = EntriesOf(board.Path());
+    // The save comes a second or two after the start; a program that ends or
+    // takes longer than this never reaches the held call.
+    const auto giveUp = std::chrono::steady_clock::now() + kRunDeadline / 2;
     const auto signalWhenHeld = [&](pid_t tracer) {
-      const auto giveUp = std::chrono::steady_clock::now() + 30s;
-      while (std::chrono::steady_clock::now() < giveUp) {
+      while (StillRunning(tracer) && std::chrono::steady_clock::now() < giveUp) {
         const std::optional<fs::path> newFile = NewColorFile(board.Path(), before);
         std::error_code error;
         if (newFile && fs::file_size(*newFile, error) >= bytesWhenHeld && !error) {
@@ -131,13 +134,19 @@ class HeldSave : public ::testing::Test {
         }
         std::this_thread::sleep_for(2ms);
       }
+      stillRunning = StillRunning(tracer);
     };
     const RedirectedRun run =
         RunRedirected({strace, "-o", "/dev/null", "-e",
                        "inject=" + heldCall + ":delay_exit=1000000:when=1", KELVANE_BINARY},
                       kSaveInput, board.Path(), board.Environment({"LSAN_OPTIONS=detect_leaks=0"}),
                       signalWhenHeld);
-    EXPECT_TRUE(signalled) << "the save never reached " << heldCall << ": " << run.errors;
+    EXPECT_TRUE(signalled) << "gave up waiting for the save to reach " << heldCall
+                           << " with the new file at " << bytesWhenHeld << " bytes: "
+                           << (stillRunning ? "it had not after " +
+                                                  std::to_string((kRunDeadline / 2).count()) + " s"
+                                            : "the program ended first")
+                           << "; " << run.errors;
     return run;
   }
 

@@ -52,12 +52,14 @@ PtyOptions OnTheBoard(const BoardFixture& board) {
 }
 
 bool WaitForPrompt(PtyProgram& program) {
-  return program.WaitFor([&] {
-    for (int row = 1; row <= program.Screen().Rows(); ++row) {
-      if (std::regex_search(program.Screen().RowText(row), kPromptPattern)) return true;
-    }
-    return false;
-  });
+  return program.WaitFor(
+      [&] {
+        for (int row = 1; row <= program.Screen().Rows(); ++row) {
+          if (std::regex_search(program.Screen().RowText(row), kPromptPattern)) return true;
+        }
+        return false;
+      },
+      kDefaultTimeout, "the prompt");
 }
 
 void Reply(PtyProgram& program, std::string_view text) {
@@ -71,7 +73,8 @@ bool StartUtility(PtyProgram& program, const BoardFixture& board, std::string_vi
   Reply(program, "e");
   if (!program.WaitForText("Enter external utility : ")) return false;
   Reply(program, number);
-  return program.WaitFor([&] { return std::filesystem::exists(board.Path() / "started"); });
+  return program.WaitFor([&] { return std::filesystem::exists(board.Path() / "started"); },
+                         kDefaultTimeout, "the utility to start");
 }
 
 TEST(ConsoleSession, TheProgramLeadsItsSessionAndAStopRequestDoesNotFreezeIt) {

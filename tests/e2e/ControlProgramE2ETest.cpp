@@ -42,7 +42,8 @@ PtyOptions BoardOptions(const BoardFixture& board, bool runCommands = false) {
 
 bool WaitForPrompt(PtyProgram& program, int row) {
   return program.WaitFor(
-      [&] { return std::regex_search(program.Screen().RowText(row), kPromptPattern); });
+      [&] { return std::regex_search(program.Screen().RowText(row), kPromptPattern); },
+      kDefaultTimeout, "the prompt on row " + std::to_string(row));
 }
 
 void Reply(PtyProgram& program, std::string_view text) {

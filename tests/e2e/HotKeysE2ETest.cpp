@@ -49,7 +49,8 @@ void AnswerAsKitty(PtyProgram& program) {
 
 bool WaitForPrompt(PtyProgram& program, int row) {
   return program.WaitFor(
-      [&] { return std::regex_search(program.Screen().RowText(row), kPromptPattern); });
+      [&] { return std::regex_search(program.Screen().RowText(row), kPromptPattern); },
+      kDefaultTimeout, "the prompt on row " + std::to_string(row));
 }
 
 std::string Row(PtyProgram& program, int row) {

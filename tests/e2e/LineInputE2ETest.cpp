@@ -29,10 +29,12 @@ PtyOptions DriverOptions(std::vector<std::string> operations) {
 // Waits until the program has shown its cursor (only a reply does) and the
 // cursor stands at a place.
 bool WaitForCursor(PtyProgram& program, GridPosition at) {
-  return program.WaitFor([&] {
-    return program.Output().find("\x1b[?25h") != std::string::npos &&
-           program.Screen().CursorVisible() && program.Screen().CursorPosition() == at;
-  });
+  return program.WaitFor(
+      [&] {
+        return program.Output().find("\x1b[?25h") != std::string::npos &&
+               program.Screen().CursorVisible() && program.Screen().CursorPosition() == at;
+      },
+      kDefaultTimeout, "the cursor shown for a reply");
 }
 
 // A row as shown, without its trailing blanks.
@@ -43,7 +45,9 @@ std::string Row(PtyProgram& program, int row) {
 }
 
 bool WaitForRow(PtyProgram& program, int row, std::string_view text) {
-  return program.WaitFor([&] { return Row(program, row) == text; });
+  return program.WaitFor(
+      [&] { return Row(program, row) == text; }, kDefaultTimeout,
+      "row " + std::to_string(row) + " to read exactly \"" + std::string(text) + "\"");
 }
 
 // The hit-any-key prompt drops keys typed while it comes up; keys are typed

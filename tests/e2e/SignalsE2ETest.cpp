@@ -36,7 +36,8 @@ std::string Row(PtyProgram& program, int row) {
 }
 
 bool WaitForPrompt(PtyProgram& program, int row) {
-  return program.WaitFor([&] { return std::regex_search(Row(program, row), kPromptPattern); });
+  return program.WaitFor([&] { return std::regex_search(Row(program, row), kPromptPattern); },
+                         kDefaultTimeout, "the prompt on row " + std::to_string(row));
 }
 
 std::vector<std::string> Names(const std::filesystem::path& directory) {

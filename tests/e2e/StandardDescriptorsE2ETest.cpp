@@ -3,7 +3,6 @@
 // descriptor the program happens to open.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -15,8 +14,6 @@
 namespace kelvane::testing {
 namespace {
 
-using namespace std::chrono_literals;
-
 // The program with descriptor fd closed, through the shell's exec.
 RedirectedRun RunWithClosed(int fd, std::string_view input, const BoardFixture& board,
                             const std::vector<std::string>& extraEnvironment = {},
@@ -24,8 +21,8 @@ RedirectedRun RunWithClosed(int fd, std::string_view input, const BoardFixture& 
   std::vector<std::string> command = {
       "/bin/sh", "-c", "exec " + std::to_string(fd) + ">&- \"$0\" \"$@\"", KELVANE_BINARY};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return RunRedirected(
-      command, input, board.Path(), board.Environment(extraEnvironment), [](pid_t) {}, 20s);
+  return RunRedirected(command, input, board.Path(), board.Environment(extraEnvironment),
+                       [](pid_t) {});
 }
 
 // The output with the prompt's time and date left out.

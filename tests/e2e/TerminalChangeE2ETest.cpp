@@ -48,7 +48,8 @@ int LastPromptRow(TerminalSession& session) {
 }
 
 bool AtFirstPrompt(TerminalSession& session) {
-  return session.WaitFor([&] { return LastPromptRow(session) == 1; });
+  return session.WaitFor([&] { return LastPromptRow(session) == 1; }, kDefaultTimeout,
+                         "the prompt as the last on row 1");
 }
 
 void QuitAndExpectCleanEnd(TerminalSession& session) {

@@ -15,7 +15,8 @@ namespace kelvane::testing {
 namespace {
 
 bool OutputHas(PtyProgram& program, const std::string& bytes) {
-  return program.WaitFor([&] { return program.Output().find(bytes) != std::string::npos; });
+  return program.WaitFor([&] { return program.Output().find(bytes) != std::string::npos; },
+                         kDefaultTimeout, "\"" + Printable(bytes) + "\" in the terminal's output");
 }
 
 // Starts kelvane on the board with the options, opens the colour editor (its

@@ -44,7 +44,8 @@ PtyOptions OnBoard(const BoardFixture& board) {
 
 bool AtThePrompt(PtyProgram& program) {
   return program.WaitFor(
-      [&] { return std::regex_search(program.Screen().RowText(1), kPromptPattern); });
+      [&] { return std::regex_search(program.Screen().RowText(1), kPromptPattern); },
+      kDefaultTimeout, "the prompt on row 1");
 }
 
 // The system call a process sleeps in, from /proc/PID/syscall; nullopt while
@@ -61,23 +62,27 @@ bool SystemCallsVisible() { return std::filesystem::exists("/proc/self/syscall")
 // Until the program has slept in one system call for two looks a while apart:
 // it waits there for good.
 bool WaitUntilStuckIn(PtyProgram& program, long call) {
-  return program.WaitFor([&] {
-    if (SleepingIn(program.Pid()) != call) return false;
-    program.PumpFor(100ms);
-    return SleepingIn(program.Pid()) == call;
-  });
+  return program.WaitFor(
+      [&] {
+        if (SleepingIn(program.Pid()) != call) return false;
+        program.PumpFor(100ms);
+        return SleepingIn(program.Pid()) == call;
+      },
+      kDefaultTimeout, "the program to sleep in system call " + std::to_string(call));
 }
 
 // Until the program holds a descriptor open on target.
 bool WaitUntilHolding(PtyProgram& program, const std::filesystem::path& target) {
   const std::filesystem::path descriptors = "/proc/" + std::to_string(program.Pid()) + "/fd";
-  return program.WaitFor([&] {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
-      if (std::filesystem::read_symlink(entry.path(), error) == target) return true;
-    }
-    return false;
-  });
+  return program.WaitFor(
+      [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+          if (std::filesystem::read_symlink(entry.path(), error) == target) return true;
+        }
+        return false;
+      },
+      kDefaultTimeout, "the program to hold " + target.string() + " open");
 }
 
 // Ends at once with 128 + the signal and gives the terminal back: its own

@@ -3,12 +3,14 @@
 namespace kelvane::testing::kitty {
 
 bool AnswerFirstQuery(PtyProgram& program) {
-  if (!program.WaitFor([&] { return program.Output().find(kFirstQuery) != std::string::npos; })) {
+  if (!program.WaitFor([&] { return program.Output().find(kFirstQuery) != std::string::npos; },
+                       kDefaultTimeout, "the first query")) {
     return false;
   }
   program.Type(kAnswer);
   program.SetAnswerQueries(true);
-  return program.WaitFor([&] { return program.Output().find(kPush) != std::string::npos; });
+  return program.WaitFor([&] { return program.Output().find(kPush) != std::string::npos; },
+                         kDefaultTimeout, "the kitty keyboard flags pushed");
 }
 
 std::string PushesAndPops(std::string_view output) {

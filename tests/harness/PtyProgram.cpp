@@ -445,27 +445,44 @@ void PtyProgram::CloseTerminal() {
   toTerminal.clear();
 }
 
-bool PtyProgram::WaitFor(const std::function<bool()>& condition, Milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+bool PtyProgram::Await(const std::function<bool()>& condition, Milliseconds timeout,
+                       std::string_view what, bool screenOnly) {
+  const auto start = Clock::now();
+  const auto deadline = start + timeout;
   for (;;) {
     if (condition()) return true;
-    if (Clock::now() >= deadline) return false;
+    const bool screenFinal = exitStatus && (master < 0 || terminalEnded);
+    if (Clock::now() >= deadline || (screenOnly && screenFinal)) {
+      const auto waited = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
+      gaveUp = "gave up after " + std::to_string(waited.count()) + " ms waiting for " +
+               std::string(what) +
+               (screenOnly && screenFinal ? ": the program ended without showing it" : "");
+      return false;
+    }
     Pump(RemainingMs(deadline));
   }
 }
 
+bool PtyProgram::WaitFor(const std::function<bool()>& condition, Milliseconds timeout,
+                         std::string_view what) {
+  return Await(condition, timeout, what, false);
+}
+
 bool PtyProgram::WaitForText(std::string_view text, Milliseconds timeout) {
-  return WaitFor([&] { return screen.Text().find(text) != std::string::npos; }, timeout);
+  return Await([&] { return screen.Text().find(text) != std::string::npos; }, timeout,
+               "the text \"" + Printable(text) + "\" on the screen", true);
 }
 
 bool PtyProgram::WaitForRowText(int row, std::string_view text, Milliseconds timeout) {
-  return WaitFor(
+  return Await(
       [&] { return row <= screen.Rows() && screen.RowText(row).find(text) != std::string::npos; },
-      timeout);
+      timeout, "row " + std::to_string(row) + " to show \"" + Printable(text) + "\"", true);
 }
 
 std::optional<ExitStatus> PtyProgram::WaitForExit(Milliseconds timeout) {
-  if (!WaitFor([&] { return exitStatus.has_value(); }, timeout)) return std::nullopt;
+  if (!Await([&] { return exitStatus.has_value(); }, timeout, "the program to end", false)) {
+    return std::nullopt;
+  }
   // The rest of the output: until the terminal and the pipes reach their end,
   // which children that outlive the program may delay; then stop after a quiet spell.
   constexpr auto kQuiet = Milliseconds(200);
@@ -496,6 +513,7 @@ std::string PtyProgram::TerminalSettings() const {
 
 std::string PtyProgram::Describe() {
   std::ostringstream text;
+  if (!gaveUp.empty()) text << gaveUp << "\n";
   text << "screen " << screen.Columns() << "x" << screen.Rows() << ":\n";
   for (int row = 1; row <= screen.Rows(); ++row) {
     char number[16];

@@ -29,8 +29,11 @@
 //   captured through pipes; the pty stays the controlling terminal (/dev/tty).
 // - Waiting: every Wait* pumps the program's output into the emulator until the
 //   condition holds or the deadline (default 10 s) passes, then returns false /
-//   nullopt; assert on the result and print Describe() on failure. PumpFor only
-//   serves checks that something does NOT happen.
+//   nullopt; assert on the result and print Describe() on failure, which then
+//   begins with what the wait that gave up waited for and how long. A wait for
+//   text gives up at once when the program has ended and its output is all
+//   shown, since the screen cannot change any more. PumpFor only serves checks
+//   that something does NOT happen.
 // - Screen() reads cells (characters, RGB colours, blink), the cursor and the
 //   emulator's modes; see VirtualScreen.h. Output() is every byte the program
 //   wrote to the terminal, for byte-count and tail assertions.
@@ -133,7 +136,9 @@ class PtyProgram {
   // is full its writes block. Typing still goes in; Type and every Wait* go on.
   void SetReading(bool read) { reading = read; }
 
-  bool WaitFor(const std::function<bool()>& condition, Milliseconds timeout = kDefaultTimeout);
+  // what names the condition in Describe() when the wait gives up.
+  bool WaitFor(const std::function<bool()>& condition, Milliseconds timeout = kDefaultTimeout,
+               std::string_view what = "the test's condition");
   // Text anywhere on the screen, or on one row.
   bool WaitForText(std::string_view text, Milliseconds timeout = kDefaultTimeout);
   bool WaitForRowText(int row, std::string_view text, Milliseconds timeout = kDefaultTimeout);
@@ -161,6 +166,10 @@ class PtyProgram {
   // Waits up to timeoutMs for something to happen and handles it; true when
   // anything arrived from the program.
   bool Pump(int timeoutMs);
+  // WaitFor, for a condition on the screen alone when screenOnly: that gives
+  // up as soon as the screen cannot change any more.
+  bool Await(const std::function<bool()>& condition, Milliseconds timeout, std::string_view what,
+             bool screenOnly);
   void ReapIfEnded(bool wait);
   void TakeTerminalOutput();
   void SendToTerminal();
@@ -190,6 +199,9 @@ class PtyProgram {
   std::string standardError;
   std::string initialSettings;
   std::optional<ExitStatus> exitStatus;
+  // What the last wait that gave up waited for, and for how long; empty while
+  // none has.
+  std::string gaveUp;
 };
 
 // Bytes with control characters spelled out (\e, \r, \n, \xNN), for messages.

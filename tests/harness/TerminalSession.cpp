@@ -15,8 +15,9 @@ class VtermSession final : public TerminalSession {
   void Type(std::string_view bytes) override { program.Type(bytes); }
   void Resize(int columns, int rows) override { program.Resize(columns, rows); }
   void Signal(int signalNumber) override { program.Signal(signalNumber); }
-  bool WaitFor(const std::function<bool()>& condition, Milliseconds timeout) override {
-    return program.WaitFor(condition, timeout);
+  bool WaitFor(const std::function<bool()>& condition, Milliseconds timeout,
+               std::string_view what) override {
+    return program.WaitFor(condition, timeout, what);
   }
   std::optional<ExitStatus> WaitForExit(Milliseconds timeout) override {
     return program.WaitForExit(timeout);
@@ -54,12 +55,12 @@ bool TerminalSession::WaitForText(std::string_view text, Milliseconds timeout) {
         }
         return false;
       },
-      timeout);
+      timeout, "the text \"" + Printable(text) + "\" on the screen");
 }
 
 bool TerminalSession::WaitForRowText(int row, std::string_view text, Milliseconds timeout) {
   return WaitFor([&] { return row <= Rows() && RowText(row).find(text) != std::string::npos; },
-                 timeout);
+                 timeout, "row " + std::to_string(row) + " to show \"" + Printable(text) + "\"");
 }
 
 std::unique_ptr<TerminalSession> StartSession(Emulator emulator, const PtyOptions& options) {

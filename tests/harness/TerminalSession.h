@@ -45,9 +45,11 @@ class TerminalSession {
   virtual void Resize(int columns, int rows) = 0;
   virtual void Signal(int signalNumber) = 0;
   // Reads the screen afresh, then checks the condition, until it holds or the
-  // deadline passes.
+  // deadline passes. When it gives up, Describe() begins with what names the
+  // condition and how long the wait was.
   virtual bool WaitFor(const std::function<bool()>& condition,
-                       Milliseconds timeout = kDefaultTimeout) = 0;
+                       Milliseconds timeout = kDefaultTimeout,
+                       std::string_view what = "the test's condition") = 0;
   virtual std::optional<ExitStatus> WaitForExit(Milliseconds timeout = kDefaultTimeout) = 0;
   // Reads the screen afresh once.
   virtual void Refresh() = 0;

@@ -212,18 +212,24 @@ void TmuxSession::Refresh() {
   cells = ParseTmuxCapture(capture, columns, rows);
 }
 
-bool TmuxSession::WaitFor(const std::function<bool()>& condition, Milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+bool TmuxSession::WaitFor(const std::function<bool()>& condition, Milliseconds timeout,
+                          std::string_view what) {
+  const auto start = Clock::now();
   for (;;) {
     Refresh();
     if (condition()) return true;
-    if (Clock::now() >= deadline) return false;
+    if (Clock::now() >= start + timeout) {
+      const auto waited = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
+      gaveUp = "gave up after " + std::to_string(waited.count()) + " ms waiting for " +
+               std::string(what);
+      return false;
+    }
     std::this_thread::sleep_for(kPollInterval);
   }
 }
 
 std::optional<ExitStatus> TmuxSession::WaitForExit(Milliseconds timeout) {
-  WaitFor([&] { return exitStatus.has_value(); }, timeout);
+  WaitFor([&] { return exitStatus.has_value(); }, timeout, "the program to end");
   return exitStatus;
 }
 
@@ -236,6 +242,7 @@ ScreenCell TmuxSession::CellAt(int row, int column) {
 
 std::string TmuxSession::Describe() {
   std::ostringstream text;
+  if (!gaveUp.empty()) text << gaveUp << "\n";
   text << "tmux pane " << columns << "x" << rows << ":\n";
   for (int row = 1; row <= rows; ++row) {
     char number[16];

@@ -25,7 +25,8 @@ class TmuxSession final : public TerminalSession {
   void Type(std::string_view bytes) override;
   void Resize(int columns, int rows) override;
   void Signal(int signalNumber) override;
-  bool WaitFor(const std::function<bool()>& condition, Milliseconds timeout) override;
+  bool WaitFor(const std::function<bool()>& condition, Milliseconds timeout,
+               std::string_view what) override;
   std::optional<ExitStatus> WaitForExit(Milliseconds timeout) override;
   void Refresh() override;
   int Columns() override { return columns; }
@@ -50,6 +51,8 @@ class TmuxSession final : public TerminalSession {
   GridPosition cursor;
   bool cursorVisible = true;
   std::optional<ExitStatus> exitStatus;
+  // What the last wait that gave up waited for; empty while none has.
+  std::string gaveUp;
 };
 
 }  // namespace kelvane::testing

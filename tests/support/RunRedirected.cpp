@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace kelvane::testing {
@@ -32,6 +33,13 @@ int InputFile(std::string_view input) {
 }
 
 }  // namespace
+
+bool StillRunning(pid_t pid) {
+  siginfo_t info{};
+  // WNOWAIT leaves an ended program to be reaped by the run.
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
 
 RedirectedRun RunRedirected(const std::string& program, std::string_view input,
                             const std::filesystem::path& directory,
@@ -120,7 +128,11 @@ RedirectedRun RunRedirected(const std::vector<std::string>& command, std::string
     run.inputLeft.append(chunk, static_cast<std::size_t>(count));
   }
   close(inputFd);
-  if (killed) return run;
+  if (killed) {
+    run.errors += "\n[the program had not ended after " + std::to_string(deadline.count()) +
+                  " s and was killed]\n";
+    return run;
+  }
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }
