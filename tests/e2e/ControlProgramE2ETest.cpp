@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -246,6 +247,29 @@ TEST(ShowPrompt, ClearsAfterTheShellAndListsUtilitiesBelowThePrompt) {
   EXPECT_EQ(program.Screen().RowText(2).find_first_not_of(' '), std::string::npos);
   EXPECT_EQ(program.Screen().CellAt(2, 1).background, PcColorRgb(kBlue));
   EXPECT_EQ(board.RecordedCalls(), (std::vector<std::vector<std::string>>{{"-c", "echo two"}, {}}));
+  QuitAndExpectCleanEnd(program);
+}
+
+// The terminal is cooked while a command runs, so an Enter typed meanwhile
+// waits as a line feed; taken back, it is the Enter that was typed.
+TEST(UtilityMenu, TakesAReplyTypedWhileTheUtilityRan) {
+  BoardFiles files;
+  files.extfiles = ": > started; sleep 1\r\n";
+  const BoardFixture board(files);
+  PtyProgram program(BoardOptions(board, true));
+  ASSERT_TRUE(WaitForPrompt(program, 1)) << program.Describe();
+  Reply(program, "e");
+  ASSERT_TRUE(program.WaitForRowText(13, "Enter external utility : ")) << program.Describe();
+  Reply(program, "1");
+  ASSERT_TRUE(program.WaitFor([&] { return std::filesystem::exists(board.Path() / "started"); }))
+      << program.Describe();
+  Reply(program, "0");
+  ASSERT_TRUE(program.WaitFor([&] {
+    for (int row = 14; row <= 24; ++row) {
+      if (std::regex_search(program.Screen().RowText(row), kPromptPattern)) return true;
+    }
+    return false;
+  })) << program.Describe();
   QuitAndExpectCleanEnd(program);
 }
 

@@ -22,6 +22,7 @@
 #include "console/posix/KittyKeyboardProtocol.h"
 #include "console/posix/Signals.h"
 #include "console/posix/TerminalAnswers.h"
+#include "console/posix/TypedAhead.h"
 #include "console/posix/WriteFully.h"
 #include "console/text/Cp437.h"
 
@@ -321,7 +322,11 @@ std::optional<ScreenPosition> PosixTerminal::TakeBack() {
   // A command that was stopped and continued had the terminal meanwhile; it is
   // taken back here, and a redraw would wipe what the command left on the screen.
   TakeContinueNote();
+  // The command's settings, which turned what was typed while it ran.
+  termios commandSettings = ownSettings;
+  const bool commandSettingsKnown = tcgetattr(fd, &commandSettings) == 0;
   EnterRawMode();
+  if (commandSettingsKnown) TakeTypedAhead(commandSettings.c_iflag);
   PushKeyFlags();
   const std::optional<ScreenPosition> position = AskCursor();
   encoder.TakeModes();
@@ -410,6 +415,24 @@ void PosixTerminal::AwaitOverdueAnswer() {
   // An answer that has not come by now is not awaited again.
   answerOverdue = false;
   QueueKeys(got);
+}
+
+void PosixTerminal::TakeTypedAhead(tcflag_t commandInputModes) {
+  if (inputFd < 0) return;
+  // Raw mode is set without flushing: what waits now was queued under the
+  // command's settings (a cooked terminal's unfinished line included).
+  int waiting = 0;
+  if (ioctl(inputFd, FIONREAD, &waiting) != 0 || waiting <= 0) return;
+  const auto count = static_cast<std::size_t>(waiting);
+  std::string got;
+  while (got.size() < count) {
+    std::array<char, 256> bytes{};
+    const ssize_t read = ::read(inputFd, bytes.data(), std::min(bytes.size(), count - got.size()));
+    // Cut short (a signal): the rest comes in as keys of their own.
+    if (read <= 0) break;
+    got.append(bytes.data(), static_cast<std::size_t>(read));
+  }
+  QueueKeys(KeysAsTyped(got, commandInputModes));
 }
 
 void PosixTerminal::QueueKeys(std::string_view bytes) {

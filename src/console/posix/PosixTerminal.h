@@ -147,6 +147,9 @@ class PosixTerminal final : public Terminal, public InputBytes {
   void DropLateAnswer(std::string& got);
   // Bytes that arrived as keys, behind those already waiting.
   void QueueKeys(std::string_view bytes);
+  // Right after raw mode was set again: the keys typed while a command ran,
+  // as they were typed (KeysAsTyped), ahead of everything that comes later.
+  void TakeTypedAhead(tcflag_t commandInputModes);
   // Before the terminal goes back to its own settings: an answer still to come
   // would be echoed there and read by whatever runs next, so it is awaited
   // (about a second at most) and dropped.
