@@ -37,13 +37,14 @@ void NoteTermination(int signalNumber) {
 }
 
 void NoteBreakRequest() { breakRequested.store(true); }
-bool TakeBreakRequest() { return breakRequested.exchange(false); }
+bool TakeBreakRequest() { return breakRequested.load() && breakRequested.exchange(false); }
 
 void NoteResizeRequest() { resizeRequested.store(true); }
-bool TakeResizeRequest() { return resizeRequested.exchange(false); }
+bool TakeResizeRequest() { return resizeRequested.load() && resizeRequested.exchange(false); }
 
-// A plain load first: the poll runs before every step, and a locked exchange
-// there costs more than the rest of an empty poll.
+// Each take is a plain load first, and an exchange only when the note is set:
+// the poll runs before every step and the break is looked for at every key,
+// and a locked exchange there costs more than the rest of an empty poll.
 bool TakePollAttention() { return pollAttention.load() && pollAttention.exchange(false); }
 void RequestPollAttention() { pollAttention.store(true); }
 

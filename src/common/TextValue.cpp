@@ -1,5 +1,7 @@
 #include "common/TextValue.h"
 
+#include <algorithm>
+
 #include "common/KelvaneError.h"
 
 namespace kelvane {
@@ -13,11 +15,10 @@ void PrependText(std::string& target, std::initializer_list<std::string_view> pi
   std::size_t length = 0;
   for (const std::string_view piece : pieces) length += piece.size();
   if (length > kMaxTextLength - target.size()) RaiseError(errors::kIllegalFunctionCall);
-  std::size_t at = 0;
-  for (const std::string_view piece : pieces) {
-    target.insert(at, piece);
-    at += piece.size();
-  }
+  // One move of what was there, then the pieces into the room it left.
+  target.insert(0, length, '\0');
+  auto at = target.begin();
+  for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
 }
 
 }  // namespace kelvane

@@ -140,9 +140,12 @@ void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::strin
 
   std::unique_ptr<FileChannel> channel;
   try {
-    channel = std::make_unique<FileChannel>();
-    channel->buffer = std::move(spareBuffer);
-    channel->buffer.assign(bufferSize, 0);
+    if (spareChannel && bufferSize == kDefaultBufferSize) {
+      channel = std::move(spareChannel);
+    } else {
+      channel = std::make_unique<FileChannel>();
+      channel->buffer.resize(bufferSize);
+    }
   } catch (const std::bad_alloc&) {
     RaiseForResolved(*resolved, errors::kOutOfMemory);
   }
@@ -325,7 +328,7 @@ void FileChannels::CloseChannel(int channelNumber) {
   // Out of the table first: whatever fails below, the channel is released
   // when this goes out of scope, its descriptor closed and a new file that
   // never reached its place removed.
-  const std::unique_ptr<FileChannel> channel =
+  std::unique_ptr<FileChannel> channel =
       std::move(channels[static_cast<std::size_t>(channelNumber)]);
   if (!channel) return;
   // A statement that an error broke off may still name the channel.
@@ -337,8 +340,20 @@ void FileChannels::CloseChannel(int channelNumber) {
   }
   const int handle = channel->handle;
   channel->handle = -1;
-  spareBuffer = std::move(channel->buffer);
-  if (close(handle) != 0 && errno != EINTR) RaiseFileError(errno, FileOperation::kRead);
+  const bool closed = close(handle) == 0 || errno == EINTR;
+  const int closeError = errno;
+  KeepAsSpare(std::move(channel));
+  if (!closed) RaiseFileError(closeError, FileOperation::kRead);
+}
+
+void FileChannels::KeepAsSpare(std::unique_ptr<FileChannel> channel) {
+  if (channel->buffer.size() != kDefaultBufferSize) return;
+  // A new channel in its place, with the buffer it had.
+  std::vector<unsigned char> buffer = std::move(channel->buffer);
+  std::destroy_at(channel.get());
+  std::construct_at(channel.get());
+  channel->buffer = std::move(buffer);
+  spareChannel = std::move(channel);
 }
 
 void FileChannels::CloseChannels(std::initializer_list<int> channelNumbers) {

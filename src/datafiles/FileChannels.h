@@ -78,6 +78,8 @@ class FileChannels {
   // Writes out, closes and releases one channel; the channel is released even
   // when that fails, and then the error follows.
   void CloseChannel(int channelNumber);
+  // Keeps a closed input channel for the next open.
+  void KeepAsSpare(std::unique_ptr<FileChannel> channel);
   // The open channel under a number for a statement or an end test: 52 when
   // there is none.
   FileChannel& OpenChannel(int channelNumber);
@@ -91,9 +93,10 @@ class FileChannels {
   // again at every prompt, are resolved once. The entry each one means is
   // still looked up at every open. A few, for the board's four files.
   std::vector<std::pair<std::string, ResolvedName>> resolvedInputNames;
-  // The buffer of the input channel closed last, for the next channel opened:
-  // the title is read through a new channel at every prompt.
-  std::vector<unsigned char> spareBuffer;
+  // An input channel closed, made new again for the next open with a buffer
+  // of the usual size: the title is read through a channel of its own at
+  // every prompt.
+  std::unique_ptr<FileChannel> spareChannel;
 };
 
 }  // namespace kelvane

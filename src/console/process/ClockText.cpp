@@ -1,20 +1,16 @@
 #include "console/process/ClockText.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace kelvane {
 namespace {
 
-// Two digits, or the year's four.
-void AppendDigits(std::string& text, int value, int width) {
-  char digits[4];
-  assert(width >= 1 && width <= 4);
+// The digits of value, width of them with leading zeros, at `at`.
+void PutDigits(char* at, int value, int width) {
   for (int index = width - 1; index >= 0; --index) {
-    digits[index] = static_cast<char>('0' + value % 10);
+    at[index] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  text.append(digits, static_cast<std::size_t>(width));
 }
 
 }  // namespace
@@ -34,26 +30,22 @@ std::string TimeText(Clock& clock) {
     minute -= 60;
     ++hour;
   }
-  std::string text;
-  AppendDigits(text, hour, 2);
-  text += ':';
-  AppendDigits(text, minute, 2);
-  text += ':';
-  AppendDigits(text, second, 2);
+  std::string text = "00:00:00";
+  PutDigits(&text[0], hour, 2);
+  PutDigits(&text[3], minute, 2);
+  PutDigits(&text[6], second, 2);
   return text;
 }
 
 std::string DateText(Clock& clock) {
   const ClockReading now = clock.Now();
-  std::string text;
-  AppendDigits(text, now.month, 2);
-  text += '-';
-  AppendDigits(text, now.day, 2);
-  text += '-';
+  std::string text = "00-00-0000";
+  PutDigits(&text[0], now.month, 2);
+  PutDigits(&text[3], now.day, 2);
   // From 1900 to 2099 these are the century digits (19, or 20 from 2000 on)
   // and the last two digits of the year. Later years show as they are; the
   // text keeps its ten characters, so a year is held to 0 to 9999.
-  AppendDigits(text, std::clamp(now.year, 0, 9999), 4);
+  PutDigits(&text[6], std::clamp(now.year, 0, 9999), 4);
   return text;
 }
 

@@ -33,8 +33,8 @@ class ReplyEditor final : public ScreenFollower {
 
  private:
   std::optional<Key> NextKey(bool keyWaiting);
-  // Takes the step's state and shows its edit.
-  ReplyEdit Take(ReplyStep step);
+  // Shows what a step of editing the state changed.
+  ReplyEdit Show(const ReplyEdit& edit);
   // The characters typed ahead into the line; nothing to do when there are none.
   void EmptyTheTypeAhead();
   void Finish();
@@ -77,11 +77,11 @@ std::string ReplyEditor::Edit() {
     if (!key) RaiseError(errors::kInputPastEndOfFile);
     const KeyAction action = ActionOf(*key);
     if (action.action == ReplyAction::kType) {
-      Take(TypeAhead(std::move(state), action.byte));
+      Show(TypeAheadInPlace(state, action.byte));
       continue;
     }
     EmptyTheTypeAhead();
-    switch (Take(ApplyKey(std::move(state), action)).outcome) {
+    switch (Show(ApplyKeyInPlace(state, action)).outcome) {
       case ReplyEdit::Outcome::kEnter:
         Finish();
         return state.line;
@@ -105,15 +105,14 @@ void ReplyEditor::TerminalChanged(bool continued) {
   layout.PlaceCursor(state.line, state.cursorIndex);
 }
 
-ReplyEdit ReplyEditor::Take(ReplyStep step) {
-  state = std::move(step.state);
-  if (step.edit.beep) screen.Beep();
-  layout.Show(state.line, step.edit);
-  return step.edit;
+ReplyEdit ReplyEditor::Show(const ReplyEdit& edit) {
+  if (edit.beep) screen.Beep();
+  layout.Show(state.line, edit);
+  return edit;
 }
 
 void ReplyEditor::EmptyTheTypeAhead() {
-  if (!state.typeAhead.empty()) Take(EmptyTypeAhead(std::move(state)));
+  if (!state.typeAhead.empty()) Show(EmptyTypeAheadInPlace(state));
 }
 
 std::optional<Key> ReplyEditor::NextKey(bool keyWaiting) {

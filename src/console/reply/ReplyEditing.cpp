@@ -61,55 +61,70 @@ ReplyEdit ChangedFrom(std::size_t from) {
 
 ReplyStep TypeAhead(ReplyState state, std::uint8_t byte) {
   ReplyStep step{std::move(state), {}};
-  if (step.state.typeAhead.size() == kTypeAheadSize) step = EmptyTypeAhead(std::move(step.state));
-  step.state.typeAhead.push_back(static_cast<char>(byte));
+  step.edit = TypeAheadInPlace(step.state, byte);
   return step;
 }
 
 ReplyStep EmptyTypeAhead(ReplyState state) {
   ReplyStep step{std::move(state), {}};
-  if (step.state.typeAhead.empty()) return step;
-  const std::string group = std::move(step.state.typeAhead);
-  step.state.typeAhead.clear();
-  step.edit = TypeGroup(step.state, group);
+  step.edit = EmptyTypeAheadInPlace(step.state);
   return step;
 }
 
 ReplyStep ApplyKey(ReplyState state, const KeyAction& key) {
-  assert(state.typeAhead.empty());
   ReplyStep step{std::move(state), {}};
-  ReplyState& s = step.state;
+  step.edit = ApplyKeyInPlace(step.state, key);
+  return step;
+}
+
+ReplyEdit TypeAheadInPlace(ReplyState& state, std::uint8_t byte) {
+  ReplyEdit edit;
+  if (state.typeAhead.size() == kTypeAheadSize) edit = EmptyTypeAheadInPlace(state);
+  state.typeAhead.push_back(static_cast<char>(byte));
+  return edit;
+}
+
+ReplyEdit EmptyTypeAheadInPlace(ReplyState& state) {
+  if (state.typeAhead.empty()) return {};
+  const std::string group = std::move(state.typeAhead);
+  state.typeAhead.clear();
+  return TypeGroup(state, group);
+}
+
+ReplyEdit ApplyKeyInPlace(ReplyState& s, const KeyAction& key) {
+  assert(s.typeAhead.empty());
+  ReplyEdit edit;
   std::string& line = s.line;
   const std::size_t length = line.size();
   if (key.insertOff) s.insertMode = false;
   switch (key.action) {
     case ReplyAction::kEnter:
-      step.edit.outcome = ReplyEdit::Outcome::kEnter;
+      edit.outcome = ReplyEdit::Outcome::kEnter;
       break;
     case ReplyAction::kBackspace:
       if (s.cursorIndex > 0) {
         --s.cursorIndex;
         line.erase(s.cursorIndex, 1);
-        step.edit = ChangedFrom(s.cursorIndex);
+        edit = ChangedFrom(s.cursorIndex);
       } else if (length > 0) {
         line.erase(0, 1);
-        step.edit = ChangedFrom(0);
+        edit = ChangedFrom(0);
       }
       break;
     case ReplyAction::kDelete:
       if (s.cursorIndex < length) {
         line.erase(s.cursorIndex, 1);
-        step.edit = ChangedFrom(s.cursorIndex);
+        edit = ChangedFrom(s.cursorIndex);
       }
       break;
     case ReplyAction::kEraseAll:
       line.clear();
       s.cursorIndex = 0;
-      step.edit = ChangedFrom(0);
+      edit = ChangedFrom(0);
       break;
     case ReplyAction::kEraseToEnd:
       line.resize(s.cursorIndex);
-      step.edit = ChangedFrom(s.cursorIndex);
+      edit = ChangedFrom(s.cursorIndex);
       break;
     case ReplyAction::kHome:
       s.cursorIndex = 0;
@@ -124,7 +139,7 @@ ReplyStep ApplyKey(ReplyState state, const KeyAction& key) {
       if (s.cursorIndex < length) {
         ++s.cursorIndex;
       } else {
-        step.edit = TypeGroup(s, " ");
+        edit = TypeGroup(s, " ");
       }
       break;
     case ReplyAction::kWordLeft:
@@ -132,27 +147,27 @@ ReplyStep ApplyKey(ReplyState state, const KeyAction& key) {
       s.cursorIndex = WordMove(line, s.cursorIndex, key.action == ReplyAction::kWordRight);
       break;
     case ReplyAction::kTab:
-      step.edit = TypeGroup(s, std::string(kTabWidth - s.cursorIndex % kTabWidth, ' '));
+      edit = TypeGroup(s, std::string(kTabWidth - s.cursorIndex % kTabWidth, ' '));
       break;
     case ReplyAction::kToggleInsert:
       s.insertMode = !s.insertMode;
       break;
     case ReplyAction::kToggleSoftKeys:
-      step.edit.outcome = ReplyEdit::Outcome::kToggleSoftKeys;
+      edit.outcome = ReplyEdit::Outcome::kToggleSoftKeys;
       break;
     case ReplyAction::kBreak:
       // The break text follows the reply: the cursor goes to its end.
       s.cursorIndex = length;
-      step.edit.outcome = ReplyEdit::Outcome::kBreak;
+      edit.outcome = ReplyEdit::Outcome::kBreak;
       break;
     case ReplyAction::kBeep:
-      step.edit.beep = true;
+      edit.beep = true;
       break;
     case ReplyAction::kType:
     case ReplyAction::kNothing:
       break;
   }
-  return step;
+  return edit;
 }
 
 }  // namespace kelvane

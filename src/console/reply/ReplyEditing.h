@@ -54,4 +54,10 @@ ReplyStep EmptyTypeAhead(ReplyState state);
 // for the keys that do, then acts as the key table says.
 ReplyStep ApplyKey(ReplyState state, const KeyAction& key);
 
+// The same three on a state in place, for the line editor, which keeps one
+// state for the whole reply; each gives what its step asks of the screen.
+ReplyEdit TypeAheadInPlace(ReplyState& state, std::uint8_t byte);
+ReplyEdit EmptyTypeAheadInPlace(ReplyState& state);
+ReplyEdit ApplyKeyInPlace(ReplyState& state, const KeyAction& key);
+
 }  // namespace kelvane
