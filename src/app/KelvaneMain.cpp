@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "app/CommandLogFile.h"
 #include "app/ProgramRunner.h"
 #include "console/posix/CommandLog.h"
+#include "console/posix/DeviceProbe.h"
 #include "console/posix/PosixTerminal.h"
 #include "console/posix/ProgramSearch.h"
 #include "console/posix/StandardDescriptors.h"
@@ -67,13 +67,10 @@ std::string ShownAsOnScreen(std::string_view bytes, GlyphSet glyphs) {
 // The check writes its report and nothing else to standard output.
 int RunCheck(std::optional<GlyphSet> chosenGlyphs) {
   const GlyphSet glyphs = chosenGlyphs.value_or(PosixTerminal::Options::FromEnvironment().glyphs);
-  const char* path = std::getenv("PATH");
-  // Without PATH the interpreter searches its own default, which is this.
-  const std::string searchPath = path != nullptr ? path : "/usr/bin:/bin";
+  const std::vector<std::string> environment = ProgramEnvironment();
   const BoardCheckHost host{
       [glyphs](std::string_view bytes) { return ShownAsOnScreen(bytes, glyphs); },
-      [&searchPath](const std::string& program) { return ProgramFound(program, searchPath); },
-      ProgramEnvironment()};
+      ProgramLookupOf(environment), DeviceEndsAtOnce, environment};
   FileChannels files;
   const BoardCheckReport report = CheckBoard(files, host);
   const int printed = PrintAndEnd(report.text);

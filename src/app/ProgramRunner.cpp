@@ -15,6 +15,7 @@
 #include "console/posix/LpPrinter.h"
 #include "console/posix/PosixCommandHost.h"
 #include "console/posix/PosixTerminal.h"
+#include "console/posix/ProgramSearch.h"
 #include "console/posix/RedirectedKeyboard.h"
 #include "console/posix/Signals.h"
 #include "console/posix/SystemClock.h"
@@ -142,7 +143,7 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
   const std::vector<std::string> environment = ProgramEnvironment();
   PosixCommandHost host(environment, posixTerminal ? posixTerminal->Fd() : -1, redirectedKeys.get(),
                         hostSettings.commandLog);
-  CommandRunner commands(screen, host, &hotKeys, environment);
+  CommandRunner commands(screen, host, &hotKeys, environment, ProgramLookupOf(environment));
   StepPoll stepPoll(&hotKeys);
   ConsoleServices services{screen, lineInput, commands, clock, stepPoll};
 

@@ -38,6 +38,14 @@ std::optional<ColorFault> ScreenColorsFault(const ColorSet& colors) {
   return std::nullopt;
 }
 
+std::optional<MessageKey> SavedColorFaultOf(std::size_t field, float value) {
+  try {
+    return ColorFaultOf(field, NumberAsReadBack(value));
+  } catch (const KelvaneError& error) {
+    return error.Key();
+  }
+}
+
 std::optional<ColorFault> SavedColorsFault(const ColorSet& colors) {
   // As the screen takes them: every number rounded first (error 6), then the
   // ranges judged (error 5).

@@ -53,6 +53,10 @@ std::optional<MessageKey> ColorFaultOf(std::size_t field, float value);
 // (named here by the first of them in that order).
 std::optional<ColorFault> ScreenColorsFault(const ColorSet& colors);
 
+// What taking one colour does once a save has written it and a start read it
+// back (error 5, or 6, or the error of a number text that does not read back).
+std::optional<MessageKey> SavedColorFaultOf(std::size_t field, float value);
+
 // The first colour of the set that, written by a save and read back from what
 // was written, would stop the screen: the colours are taken at every start as
 // they are read, not as they were typed.

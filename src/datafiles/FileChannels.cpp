@@ -437,14 +437,16 @@ std::optional<std::uint64_t> FileChannels::TakenBytes(int channelNumber) const {
   return static_cast<std::uint64_t>(read) - channel->filled + channel->used;
 }
 
-std::string FileChannels::FileBytes(int channelNumber, std::size_t limit) const {
+std::string FileChannels::FileBytes(int channelNumber, std::uint64_t offset,
+                                    std::size_t limit) const {
   std::string bytes;
   if (!TakenBytes(channelNumber)) return bytes;
   const int handle = channels[static_cast<std::size_t>(channelNumber)]->handle;
   bytes.resize(limit);
   std::size_t got = 0;
   while (got < limit) {
-    const ssize_t count = pread(handle, bytes.data() + got, limit - got, static_cast<off_t>(got));
+    const ssize_t count =
+        pread(handle, bytes.data() + got, limit - got, static_cast<off_t>(offset + got));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;
     got += static_cast<std::size_t>(count);

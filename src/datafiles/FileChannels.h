@@ -59,10 +59,10 @@ class FileChannels {
   // says on which line each field stood. How many bytes of its file an input
   // channel has handed out; nullopt when no channel is open for input there.
   std::optional<std::uint64_t> TakenBytes(int channelNumber) const;
-  // The first bytes of the file an input channel holds, at most limit of them,
-  // read beside the channel without moving it; empty for a file that cannot be
-  // read that way (a pipe, a device).
-  std::string FileBytes(int channelNumber, std::size_t limit) const;
+  // Bytes of the file an input channel holds from offset on, at most limit of
+  // them, read beside the channel without moving it; fewer at the file's end,
+  // none for a file that cannot be read that way (a pipe, a device).
+  std::string FileBytes(int channelNumber, std::uint64_t offset, std::size_t limit) const;
 
  private:
   // The resolution of a name to open for input: from the names resolved

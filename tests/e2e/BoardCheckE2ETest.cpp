@@ -72,8 +72,8 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
       {"extfiles.cnf missing",
        [](BoardFiles&) {},
        [](const BoardFixture& board) { board.RemoveFile("extfiles.cnf"); },
-       {"extfiles.cnf:1: the file is missing; a run stops here: error 53 \"File not found\"",
-        "A run stops at extfiles.cnf:1 (exit status 53)."},
+       {"extfiles.cnf: the file is missing; a run stops here: error 53 \"File not found\"",
+        "A run stops at extfiles.cnf (exit status 53)."},
        1,
        "q\r",
        53,
@@ -85,9 +85,9 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
          board.RemoveFile("extfiles.cnf");
          std::filesystem::create_directory(board.Path() / "extfiles.cnf");
        },
-       {"extfiles.cnf:1: the file cannot be read; a run stops here: error 75 \"Path/File access "
+       {"extfiles.cnf: the file cannot be read; a run stops here: error 75 \"Path/File access "
         "error\"",
-        "A run stops at extfiles.cnf:1 (exit status 75)."},
+        "A run stops at extfiles.cnf (exit status 75)."},
        1,
        "q\r",
        75,
@@ -96,7 +96,7 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
       {"COLORS.CHG and colors.chg both present",
        [](BoardFiles&) {},
        [](const BoardFixture& board) { board.WriteFile("colors.chg", " 99 \r\n 99 \r\n"); },
-       {"COLORS.CHG:1: warning: 2 files answer to this name (COLORS.CHG, colors.chg); a run reads "
+       {"COLORS.CHG: warning: 2 files answer to this name (COLORS.CHG, colors.chg); a run reads "
         "COLORS.CHG and saves the colours there; remove the others",
         "A run starts without a stop."},
        0,
@@ -110,7 +110,7 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
       {"extfiles.cnf and EXTFILES.CNF both present",
        [](BoardFiles&) {},
        [](const BoardFixture& board) { board.WriteFile("EXTFILES.CNF", "echo upper\r\n"); },
-       {"extfiles.cnf:1: warning: 2 files answer to this name (EXTFILES.CNF, extfiles.cnf); a run "
+       {"extfiles.cnf: warning: 2 files answer to this name (EXTFILES.CNF, extfiles.cnf); a run "
         "reads EXTFILES.CNF; remove the others",
         "A run starts without a stop."},
        0,
@@ -168,9 +168,9 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
        {},
        {"kelvane.cnf:1: warning: this line ends with LF alone, not CR LF (7 lines do); a run does "
         "not end a line there and reads on into the next one",
-        "kelvane.cnf:8: the file ends after 1 of its 7 settings; a run stops here: error 62 "
+        "kelvane.cnf:7: the file ends after 1 of its 7 settings; a run stops here: error 62 "
         "\"Input past end of file\"",
-        "A run stops at kelvane.cnf:8 (exit status 62)."},
+        "A run stops at kelvane.cnf:7 (exit status 62)."},
        1,
        "q\r",
        62,
@@ -179,9 +179,9 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
       {"too few settings",
        [](BoardFiles& files) { files.kelvane = "YES\r\nCOM1\r\n38400\r\nNIGHTOWL\r\n"; },
        {},
-       {"kelvane.cnf:5: the file ends after 4 of its 7 settings; a run stops here: error 62 "
+       {"kelvane.cnf:4: the file ends after 4 of its 7 settings; a run stops here: error 62 "
         "\"Input past end of file\"",
-        "A run stops at kelvane.cnf:5 (exit status 62)."},
+        "A run stops at kelvane.cnf:4 (exit status 62)."},
        1,
        "q\r",
        62,
@@ -201,9 +201,9 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
       {"an empty title file",
        [](BoardFiles& files) { files.utils = ""; },
        {},
-       {"UTILS.CNF:1: the file holds no title; a run stops here: error 62 \"Input past end of "
+       {"UTILS.CNF: the file holds no title; a run stops here: error 62 \"Input past end of "
         "file\"",
-        "A run stops at UTILS.CNF:1 (exit status 62)."},
+        "A run stops at UTILS.CNF (exit status 62)."},
        1,
        "q\r",
        62,
@@ -272,6 +272,127 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
        0,
        ":Night Owl>q",
        {}},
+      {"a title too long for the prompt line",
+       [](BoardFiles& files) { files.utils = std::string(32748, 'T'); },
+       {},
+       {"UTILS.CNF:1: the title is 32748 bytes: with the time and the date before it, the prompt "
+        "line passes the 32767 bytes of a text; a run stops here: error 5 \"Illegal function "
+        "call\"",
+        "A run stops at UTILS.CNF:1 (exit status 5)."},
+       1,
+       "q\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0005:0004",
+       {}},
+      {"a title as long as the prompt line allows",
+       [](BoardFiles& files) { files.utils = std::string(32747, 'T'); },
+       {},
+       {"  none", "A run starts without a stop."},
+       0,
+       "q\r",
+       0,
+       "TTTT\r\n>q",
+       {}},
+      {"a border out of range before a background too large for a number",
+       [](BoardFiles& files) { files.colors = " 14 \r\n 15 \r\n 7 \r\n 16 \r\n 40000 \r\n"; },
+       {},
+       {"COLORS.CHG:5: the background is too large a number for a colour, at every start; a run "
+        "stops here: error 6 \"Overflow\"",
+        "A run stops at COLORS.CHG:5 (exit status 6)."},
+       1,
+       "q\r",
+       6,
+       "Overflow in module KELVANE  at address 0004:0001",
+       {}},
+      {"a text colour out of range before a border too large for a number",
+       [](BoardFiles& files) { files.colors = " 14 \r\n 15 \r\n-1 \r\n 40000 \r\n 1 \r\n"; },
+       {},
+       {"COLORS.CHG:4: the border is too large a number for a colour, at every start; a run "
+        "stops here: error 6 \"Overflow\"",
+        "A run stops at COLORS.CHG:4 (exit status 6)."},
+       1,
+       "q\r",
+       6,
+       "Overflow in module KELVANE  at address 0004:0001",
+       {}},
+      {"a colour past the first MiB",
+       [](BoardFiles& files) {
+         files.colors = std::string(1'100'000, ' ') + " 14 \r\n 15 \r\n 7 \r\n 16 \r\n 1 \r\n";
+       },
+       {},
+       {"COLORS.CHG:4: the border is outside the 0 to 15 that the screen takes, at every start; a "
+        "run stops here: error 5 \"Illegal function call\"",
+        "A run stops at COLORS.CHG:4 (exit status 5)."},
+       1,
+       "q\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0004:0001",
+       {}},
+      {"a title file that is a link to /dev/null",
+       [](BoardFiles&) {},
+       [](const BoardFixture& board) {
+         board.RemoveFile("UTILS.CNF");
+         std::filesystem::create_symlink("/dev/null", board.Path() / "UTILS.CNF");
+       },
+       {"UTILS.CNF: warning: the file is a device that ends at once; a run reads it as an empty "
+        "file",
+        "UTILS.CNF: the file holds no title; a run stops here: error 62 \"Input past end of "
+        "file\"",
+        "A run stops at UTILS.CNF (exit status 62)."},
+       1,
+       "q\r",
+       62,
+       "Input past end of file in module KELVANE  at address 0005:0002",
+       {}},
+      {"a utility list that is a link to /dev/null",
+       [](BoardFiles&) {},
+       [](const BoardFixture& board) {
+         board.RemoveFile("extfiles.cnf");
+         std::filesystem::create_symlink("/dev/null", board.Path() / "extfiles.cnf");
+       },
+       {"extfiles.cnf: warning: the file is a device that ends at once; a run reads it as an "
+        "empty file",
+        "A run starts without a stop."},
+       0,
+       "q\r",
+       0,
+       ":Night Owl>q",
+       {}},
+      {"settings made CR LF twice",
+       [](BoardFiles& files) {
+         files.kelvane =
+             "YES\r\r\nCOM1\r\r\n38400\r\r\nNIGHTOWL\r\r\nANSI\r\r\necho after\r\r\n"
+             "edit UTILS.CNF\r\r\n";
+       },
+       {},
+       {"kelvane.cnf:1: warning: this line ends with CR CR LF, not CR LF (7 lines do); a run "
+        "reads an empty line after it, and every line below moves down one (a CR LF was added to "
+        "a line that had one: see kelvane(5))",
+        "kelvane.cnf:7: warning: \"NIGHTOWL\", the program of the editor command, is not found "
+        "on PATH; the interpreter may still run it",
+        "A run starts without a stop."},
+       0,
+       "t\rq\r",
+       0,
+       ":Night Owl>q",
+       // The editor command is the seventh line a run reads: NIGHTOWL.
+       [](const BoardFixture& board) {
+         EXPECT_EQ(board.RecordedCalls(),
+                   (std::vector<std::vector<std::string>>{{"-c", "NIGHTOWL"}}));
+       }},
+      {"a prompt colour that a save would write out of range",
+       [](BoardFiles& files) { files.colors = " 31.499998 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n"; },
+       {},
+       {"COLORS.CHG:1: warning: the prompt colour would be saved as 31.5, which reads back outside "
+        "the 0 to 31 that the screen takes; the colour editor refuses to save while it stands",
+        "A run starts without a stop."},
+       0,
+       "c\rs\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0010:0001",
+       [](const BoardFixture& board) {
+         EXPECT_EQ(board.ReadFile("COLORS.CHG"), " 31.499998 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n");
+       }},
   };
   for (const BrokenBoard& test : boards) {
     SCOPED_TRACE(test.name);
@@ -315,9 +436,9 @@ TEST(BoardCheck, NamesAFileThatARunWouldNotGetPast) {
     const RedirectedRun check = Kelvane(board, {"--check"});
     EXPECT_EQ(ProblemsAndSummary(check.output),
               (std::vector<std::string>{
-                  test.file + ":1: the file is a FIFO or a device, not a regular file; a run may "
+                  test.file + ": the file is a FIFO or a device, not a regular file; a run may "
                               "wait or read here without end",
-                  "A run may get no further than " + test.file + ":1."}));
+                  "A run may get no further than " + test.file + "."}));
     EXPECT_EQ(check.exitStatus, 1);
 
     std::vector<std::string> command{KELVANE_BINARY};
@@ -370,42 +491,150 @@ TEST(BoardCheck, ReportsWhatARunDoesWithEachFile) {
   EXPECT_TRUE(board.RecordedCalls().empty());
 }
 
-// Every command runs through the interpreter that COMSPEC, else SHELL names:
-// one that cannot be started stops a run at its first command, at the start
-// when the editor runs first.
-TEST(BoardCheck, NamesAnInterpreterThatCannotBeStarted) {
+// The environment with COMSPEC and SHELL as given ("" leaves the entry out).
+std::vector<std::string> WithInterpreter(std::vector<std::string> environment,
+                                         const std::string& comspec, const std::string& shell) {
+  std::erase_if(environment, [](const std::string& entry) {
+    return entry.starts_with("COMSPEC=") || entry.starts_with("SHELL=");
+  });
+  if (!comspec.empty()) environment.push_back("COMSPEC=" + comspec);
+  if (!shell.empty()) environment.push_back("SHELL=" + shell);
+  return environment;
+}
+
+// Every command runs through the interpreter that COMSPEC, else SHELL names,
+// a name without a slash looked up on PATH: the check says which one a run
+// uses, and one that cannot be started stops a run at its first command,
+// whichever that is (at the start when the editor runs first).
+TEST(BoardCheck, SaysWhichInterpreterARunUsesAndAgreesWithARun) {
+  const std::string recorder = "kelvane-test-interpreter";
+  const std::string overLong = "echo " + std::string(120, 'x');
   const struct {
+    std::string name;
     std::string firstLine;
-    std::string problem;
-    std::string summary;
+    std::string extfiles;
+    std::string comspec;  // "" for none
+    std::string shell;
+    std::string interpreterLine;  // "{board}" stands for the board's directory
+    std::vector<std::string> problems;
+    int checkStatus;
     std::string runInput;
+    int runStatus;
+    std::string runShows;
+    std::vector<std::vector<std::string>> recorded;
   } cases[] = {
-      {"YES",
-       "kelvane: the command interpreter \"/no/such/shell\" is no program that can be started; a "
-       "run stops when it runs a command: error 5 \"Illegal function call\"",
-       "A run starts, and stops at its first command (exit status 5).", "e\r1\r"},
-      {"NO",
-       "kelvane: the command interpreter \"/no/such/shell\" is no program that can be started; a "
-       "run stops here: error 5 \"Illegal function call\"",
-       "A run stops at its first command (exit status 5).", ""},
+      {"a missing COMSPEC",
+       "YES",
+       "echo one\r\n",
+       "/no/such/shell",
+       "",
+       "Commands run through the interpreter /no/such/shell",
+       {"kelvane: the command interpreter \"/no/such/shell\" is no program that can be started; a "
+        "run stops when it runs a command: error 5 \"Illegal function call\"",
+        "A run starts, and stops at its first command (exit status 5)."},
+       1,
+       "e\r1\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0012:0001",
+       {}},
+      {"a missing COMSPEC with the editor first",
+       "NO",
+       "echo one\r\n",
+       "/no/such/shell",
+       "",
+       "Commands run through the interpreter /no/such/shell",
+       {"kelvane: the command interpreter \"/no/such/shell\" is no program that can be started; a "
+        "run stops here: error 5 \"Illegal function call\"",
+        "A run stops at its first command (exit status 5)."},
+       1,
+       "",
+       5,
+       "Illegal function call in module KELVANE  at address 0007:0001",
+       {}},
+      // The interpreter stops the first command, whichever it is, before the
+      // length of utility 3 matters.
+      {"a missing COMSPEC and a utility over 124 characters",
+       "YES",
+       "echo one\r\necho two\r\n" + overLong + "\r\n",
+       "/nonexistent/sh",
+       "",
+       "Commands run through the interpreter /nonexistent/sh",
+       {"kelvane: the command interpreter \"/nonexistent/sh\" is no program that can be started; a "
+        "run stops when it runs a command: error 5 \"Illegal function call\"",
+        "extfiles.cnf:3: utility 3 is 125 characters, over the 124 of a command line; a run stops "
+        "when it runs it: error 5 \"Illegal function call\"",
+        "A run starts, and stops at its first command (exit status 5)."},
+       1,
+       "e\r1\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0012:0001",
+       {}},
+      {"a COMSPEC without a slash that is nowhere",
+       "YES",
+       "echo one\r\n",
+       "nosuchcmd",
+       "/bin/sh",
+       "Commands run through the interpreter nosuchcmd (named \"nosuchcmd\" by COMSPEC, not found "
+       "on PATH: taken from the board directory)",
+       {"kelvane: the command interpreter \"nosuchcmd\" is no program that can be started; a run "
+        "stops when it runs a command: error 5 \"Illegal function call\"",
+        "A run starts, and stops at its first command (exit status 5)."},
+       1,
+       "b\r",
+       5,
+       "Illegal function call in module KELVANE  at address 0006:0001",
+       {}},
+      // GNU screen's `shell bash` sets SHELL to a bare name.
+      {"a bare SHELL found on PATH",
+       "YES",
+       "echo one\r\n",
+       "",
+       recorder,
+       "Commands run through the interpreter {board}/" + recorder + " (named \"" + recorder +
+           "\", found on PATH)",
+       {"  none", "A run starts without a stop."},
+       0,
+       "e\r1\r0\rq\r",
+       0,
+       "Enter external utility : 0",
+       {{"-c", "echo one"}}},
+      {"a bare SHELL that is nowhere",
+       "YES",
+       "echo one\r\n",
+       "",
+       "nosuchsh",
+       "Commands run through the interpreter /bin/sh (SHELL names \"nosuchsh\", which is not "
+       "found on PATH)",
+       {"  none", "A run starts without a stop."},
+       0,
+       "e\r1\r0\rq\r",
+       0,
+       "Enter external utility : 1\r\none\n",
+       {}},
   };
   for (const auto& test : cases) {
-    SCOPED_TRACE(test.firstLine);
+    SCOPED_TRACE(test.name);
     BoardFiles files;
+    files.extfiles = test.extfiles;
     files.kelvane = test.firstLine + "\r\n" + kKelvaneTail + "edit UTILS.CNF\r\n";
     const BoardFixture board(files);
-    std::vector<std::string> environment = BoardEnvironment(board);
-    for (std::string& entry : environment) {
-      if (entry.starts_with("COMSPEC=")) entry = "COMSPEC=/no/such/shell";
-    }
+    std::filesystem::copy_file(board.InterpreterPath(), board.Path() / recorder);
+    const std::vector<std::string> environment =
+        WithInterpreter(BoardEnvironment(board), test.comspec, test.shell);
     const RedirectedRun check =
         RunRedirected({KELVANE_BINARY, "--check"}, "", board.Path(), environment, [](pid_t) {});
-    EXPECT_EQ(ProblemsAndSummary(check.output),
-              (std::vector<std::string>{test.problem, test.summary}));
-    EXPECT_EQ(check.exitStatus, 1);
+    std::string interpreterLine = test.interpreterLine;
+    if (const std::size_t at = interpreterLine.find("{board}"); at != std::string::npos) {
+      interpreterLine.replace(at, 7, board.Path().string());
+    }
+    EXPECT_NE(check.output.find("\n" + interpreterLine + "\n"), std::string::npos) << check.output;
+    EXPECT_EQ(ProblemsAndSummary(check.output), test.problems);
+    EXPECT_EQ(check.exitStatus, test.checkStatus);
     const RedirectedRun run =
         RunRedirected({KELVANE_BINARY}, test.runInput, board.Path(), environment, [](pid_t) {});
-    EXPECT_EQ(run.exitStatus, 5) << run.output;
+    EXPECT_EQ(run.exitStatus, test.runStatus) << run.output;
+    EXPECT_NE(run.output.find(test.runShows), std::string::npos) << run.output;
+    EXPECT_EQ(board.RecordedCalls(), test.recorded);
   }
 }
 

@@ -10,7 +10,8 @@ ControlFixture::ControlFixture(const BoardFiles& boardFiles, ConsoleKind kind)
       redirected(kind == ConsoleKind::kRedirected),
       screen(terminal, output, !redirected),
       lineInput(screen, keys, !redirected, !redirected, ParseReplyNumber),
-      commands(screen, host, nullptr, {}),
+      commands(screen, host, nullptr, {},
+               [](std::string_view) -> std::optional<std::string> { return std::nullopt; }),
       console{screen, lineInput, commands, clock, poll},
       context{state, console, files} {}
 

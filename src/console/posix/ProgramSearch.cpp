@@ -14,19 +14,35 @@ bool IsExecutableFile(const std::string& file) {
 
 }  // namespace
 
-bool ProgramFound(std::string_view program, std::string_view path) {
-  if (program.empty()) return false;
-  if (program.find('/') != std::string_view::npos) return IsExecutableFile(std::string(program));
+std::optional<std::string> FindProgram(std::string_view program, std::string_view path) {
+  if (program.empty()) return std::nullopt;
+  if (program.find('/') != std::string_view::npos) {
+    std::string file(program);
+    if (IsExecutableFile(file)) return file;
+    return std::nullopt;
+  }
   std::size_t begin = 0;
   while (true) {
     const std::size_t end = path.find(':', begin);
     const std::string_view directory = path.substr(begin, end - begin);
-    const std::string file = (directory.empty() ? std::string(".") : std::string(directory)) + "/" +
-                             std::string(program);
-    if (IsExecutableFile(file)) return true;
-    if (end == std::string_view::npos) return false;
+    std::string file = (directory.empty() ? std::string(".") : std::string(directory)) + "/" +
+                       std::string(program);
+    if (IsExecutableFile(file)) return file;
+    if (end == std::string_view::npos) return std::nullopt;
     begin = end + 1;
   }
+}
+
+ProgramLookup ProgramLookupOf(const std::vector<std::string>& environment) {
+  constexpr std::string_view kPathEntry = "PATH=";
+  std::string path = "/usr/bin:/bin";
+  for (const std::string& entry : environment) {
+    if (entry.starts_with(kPathEntry)) {
+      path = entry.substr(kPathEntry.size());
+      break;
+    }
+  }
+  return [path](std::string_view program) { return FindProgram(program, path); };
 }
 
 }  // namespace kelvane

@@ -11,13 +11,6 @@ namespace {
 
 constexpr std::string_view kCommandSwitch = "/C ";
 constexpr std::size_t kLongestCommand = CommandTail::kBufferSize - kCommandSwitch.size() - 1;
-constexpr std::string_view kDefaultInterpreter = "/bin/sh";
-
-const std::string* FindEntry(const std::vector<std::string>& environment, std::string_view prefix) {
-  const auto entry = std::find_if(environment.begin(), environment.end(),
-                                  [prefix](const std::string& e) { return e.starts_with(prefix); });
-  return entry == environment.end() ? nullptr : &*entry;
-}
 
 }  // namespace
 
@@ -33,23 +26,18 @@ CommandTail BuildCommandTail(std::string_view command) {
   return tail;
 }
 
-std::string FindInterpreter(const std::vector<std::string>& environment) {
-  for (std::string_view name : {"COMSPEC=", "SHELL="}) {
-    if (const std::string* entry = FindEntry(environment, name)) return entry->substr(name.size());
-  }
-  return std::string(kDefaultInterpreter);
-}
-
 CommandRunner::CommandRunner(TextScreen& textScreen, CommandHost& commandHost, HotKeys* runHotKeys,
-                             std::vector<std::string> commandEnvironment)
+                             std::vector<std::string> commandEnvironment,
+                             ProgramLookup programLookUp)
     : screen(textScreen),
       host(commandHost),
       hotKeys(runHotKeys),
-      environment(std::move(commandEnvironment)) {}
+      environment(std::move(commandEnvironment)),
+      lookUp(std::move(programLookUp)) {}
 
 void CommandRunner::RunCommandLine(std::string_view command) {
   const CommandTail tail = BuildCommandTail(command);
-  const std::string interpreter = FindInterpreter(environment);
+  const std::string interpreter = ChooseInterpreter(environment, lookUp).path;
   std::vector<std::string> arguments;
   if (tail.count > 0) {
     arguments = {"-c", std::string(tail.Text().substr(kCommandSwitch.size()))};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/hotkeys/HotKeys.h"
+#include "console/process/Interpreter.h"
 #include "console/screen/TextScreen.h"
 
 namespace kelvane {
@@ -36,11 +37,6 @@ struct CommandTail {
 // Error 5 for a command of more than 124 characters.
 CommandTail BuildCommandTail(std::string_view command);
 
-// The command interpreter: the value of the first environment entry that
-// starts with exactly "COMSPEC=" (case counts), else of the first "SHELL=",
-// else /bin/sh.
-std::string FindInterpreter(const std::vector<std::string>& environment);
-
 // Runs command lines through the command interpreter on the same terminal,
 // handing the console over to the command and taking it back around it. A
 // command line runs as `interpreter -c command`; the empty command starts the
@@ -50,8 +46,9 @@ class CommandRunner {
   // The screen hands its terminal to the command and takes it back
   // (HandOverCursor, TakeBackCursor). hotKeys: the keyboard watcher that goes
   // out before the command and in again after it; nullptr when the run has none.
+  // lookUp finds an interpreter named without a slash (ChooseInterpreter).
   CommandRunner(TextScreen& screen, CommandHost& host, HotKeys* hotKeys,
-                std::vector<std::string> environment);
+                std::vector<std::string> environment, ProgramLookup lookUp);
   // Error 5 for a command over 124 characters (nothing runs) or one that cannot
   // be started, error 7 when the start fails for lack of memory or processes.
   // Whatever the command itself does or returns, the call returns normally.
@@ -67,6 +64,7 @@ class CommandRunner {
   CommandHost& host;
   HotKeys* hotKeys;
   std::vector<std::string> environment;
+  ProgramLookup lookUp;
 };
 
 }  // namespace kelvane

@@ -20,6 +20,7 @@ BoardCheckReport CheckBoard(FileChannels& files, const BoardCheckHost& host) {
   CheckColorFile(check);
   CheckTitle(check);
   CheckCommands(check);
+  InRunOrder(check.problems);
   BoardCheckReport report;
   report.text = check.text + ProblemLines(check.problems);
   report.text += RunSummary(check.problems, report.exitStatus);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/process/Interpreter.h"
+
 namespace kelvane {
 
 // What the check needs from the host it runs on.
@@ -12,10 +14,13 @@ struct BoardCheckHost {
   // Bytes of a board file as the screen shows them (its code page 437 glyphs
   // in the terminal's character set).
   std::function<std::string(std::string_view bytes)> shown;
-  // Whether a program name (the first word of a command line) names a program
-  // the command interpreter would find: an executable file on PATH, or at that
-  // path when the name has a slash.
-  std::function<bool(const std::string& program)> foundOnPath;
+  // The program a command interpreter would start by a name (the first word
+  // of a command line, or the interpreter's own): an executable file on the
+  // run's PATH, or at that path when the name has a slash; nullopt for none.
+  ProgramLookup findProgram;
+  // For a device: whether a read of it ends at once, with no byte, as one of
+  // /dev/null does; a run reads such a device as an empty file. Never waits.
+  std::function<bool(const std::string& path)> deviceEndsAtOnce;
   // The environment a run would hand its commands, which names the
   // interpreter that runs them.
   std::vector<std::string> environment;

@@ -1,18 +1,10 @@
 #include "control/check/BoardFileReading.h"
 
-#include <algorithm>
 #include <cassert>
 
 #include "control/Board.h"
 
 namespace kelvane {
-namespace {
-
-constexpr int kReadChannel = kBoardReadChannel;
-// Board files are a few lines; a larger one is looked at up to here.
-constexpr std::size_t kLookedAtBytes = std::size_t{1} << 20;
-
-}  // namespace
 
 void BoardFileReading::Run(FileChannels& files, const Reading& reading) {
   const ReadingWatch watch{[&](std::uint16_t) { Note(files); },
@@ -24,59 +16,61 @@ void BoardFileReading::Run(FileChannels& files, const Reading& reading) {
     reading(files, watch);
   } catch (const KelvaneError& error) {
     failure = error.Key();
-    files.CloseChannels({kReadChannel});
+    files.CloseChannels({kBoardReadChannel});
   }
+  if (opened) CountLines(files);
+}
+
+void BoardFileReading::CountLines(FileChannels& files) {
+  std::vector<std::uint64_t> offsets{position};
+  offsets.insert(offsets.end(), starts.begin(), starts.end());
+  for (std::uint64_t end : ends) {
+    if (end > 0) offsets.push_back(end - 1);
+  }
+  try {
+    files.OpenFile("I", kBoardReadChannel, name);
+    lines = FileLines::Scan(
+        [&](std::uint64_t offset, std::size_t limit) {
+          return files.FileBytes(kBoardReadChannel, offset, limit);
+        },
+        std::move(offsets));
+  } catch (const KelvaneError&) {
+    // Gone since the reading: its lines are not known.
+  }
+  files.CloseChannels({kBoardReadChannel});
 }
 
 int BoardFileReading::LineOfField(std::size_t index) const {
-  if (index >= starts.size()) return LineAt(position);
-  return LineAt(starts[index]);
+  if (!lines) return 0;
+  return lines->LineOf(index < starts.size() ? starts[index] : position);
 }
 
 bool BoardFileReading::EndedAtComma(std::size_t index) const {
-  if (index >= ends.size()) return false;
-  const std::uint64_t end = ends[index];
-  return end > 0 && end <= data.size() && data[end - 1] == ',';
+  if (!lines || index >= ends.size() || ends[index] == 0) return false;
+  return lines->ByteAt(ends[index] - 1) == ',';
 }
 
 int BoardFileReading::LineOfComma(std::size_t index) const {
   assert(EndedAtComma(index));
-  return LineAt(ends[index] - 1);
+  return lines->LineOf(ends[index] - 1);
 }
 
-int BoardFileReading::FailureLine() const { return opened ? LineOfField(starts.size() - 1) : 1; }
-
-std::optional<std::pair<int, int>> BoardFileReading::LinesEndingInLfAlone() const {
-  int count = 0;
-  int first = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] != '\n' || (i > 0 && data[i - 1] == '\r')) continue;
-    if (count++ == 0) first = LineAt(i);
-  }
-  if (count == 0) return std::nullopt;
-  return std::pair{first, count};
+int BoardFileReading::FailureLine() const {
+  return opened ? LineOfField(starts.empty() ? 0 : starts.size() - 1) : 0;
 }
 
-int BoardFileReading::LineAt(std::uint64_t offset) const {
-  std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, data.size()));
-  while (at < data.size() && data[at] == ' ') ++at;
-  int line = 1;
-  for (std::size_t i = 0; i < at; ++i) {
-    if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= data.size() || data[i + 1] != '\n'))) {
-      ++line;
-    }
-  }
-  return line;
+std::optional<FileLines::Finding> BoardFileReading::LinesEndingInLfAlone() const {
+  return lines ? lines->LfAlone() : std::nullopt;
+}
+
+std::optional<FileLines::Finding> BoardFileReading::LinesEndingInCrCrLf() const {
+  return lines ? lines->CrCrLf() : std::nullopt;
 }
 
 void BoardFileReading::Note(FileChannels& files) {
-  const std::optional<std::uint64_t> taken = files.TakenBytes(kReadChannel);
+  const std::optional<std::uint64_t> taken = files.TakenBytes(kBoardReadChannel);
   if (!taken) return;
-  if (!opened) {
-    opened = true;
-    data = files.FileBytes(kReadChannel, kLookedAtBytes);
-    data = data.substr(0, data.find('\x1A'));
-  }
+  opened = true;
   position = *taken;
   if (starts.size() > ends.size()) ends.push_back(position);
 }

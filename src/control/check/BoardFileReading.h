@@ -10,22 +10,27 @@
 
 #include "common/KelvaneError.h"
 #include "control/BoardReading.h"
+#include "control/check/FileLines.h"
 #include "datafiles/FileChannels.h"
 
 namespace kelvane {
 
-// One board file as a run read it: its bytes, where each field began and
-// ended, and the error that stopped the reading, if one did. The board check
-// reads every file through one of these.
+// One board file as a run read it: where each field began and ended, the
+// error that stopped the reading, if one did, and how its lines lie. The
+// board check reads every file through one of these.
+//
+// Lines are numbered from 1; line 0 stands for the whole file, for a file that
+// could not be opened or has no bytes. No line is past the file's last.
 class BoardFileReading {
  public:
   using Reading = std::function<void(FileChannels& files, const ReadingWatch& watch)>;
 
   explicit BoardFileReading(std::string fileName) : name(std::move(fileName)) {}
 
-  // Reads through `reading`, which reads on channel 1 as the run does, and
-  // watches it go. An error ends the reading; it is kept, and the channel
-  // closed.
+  // Reads through `reading`, which reads on the board's reading channel as the
+  // run does, and watches it go. An error ends the reading; it is kept, and
+  // the channel closed. Then the file is opened once more and its lines
+  // counted.
   void Run(FileChannels& files, const Reading& reading);
 
   const std::string& Name() const { return name; }
@@ -44,26 +49,24 @@ class BoardFileReading {
   // For a field that ended at a comma: the line of that comma, a later one
   // than the field's first where lines end with LF alone.
   int LineOfComma(std::size_t index) const;
-  // The line a read that failed had reached; 1 when the open failed.
+  // The line a read that failed had reached; 0 when the open failed.
   int FailureLine() const;
-  // The first line that ends with LF alone, and how many do.
-  std::optional<std::pair<int, int>> LinesEndingInLfAlone() const;
+  // Line ends that a run does not take as the sysop meant them.
+  std::optional<FileLines::Finding> LinesEndingInLfAlone() const;
+  std::optional<FileLines::Finding> LinesEndingInCrCrLf() const;
 
  private:
-  // A line ends at CR LF, at LF alone or at CR alone, as every editor and the
-  // field reader between them count lines.
-  int LineAt(std::uint64_t offset) const;
   // Before each step and each field: where the channel stands.
   void Note(FileChannels& files);
+  void CountLines(FileChannels& files);
 
   std::string name;
-  // The file's bytes up to its first 0x1A: what a run sees of it.
-  std::string data;
   bool opened = false;
   std::uint64_t position = 0;
   std::vector<std::uint64_t> starts;
   std::vector<std::uint64_t> ends;
   std::optional<MessageKey> failure;
+  std::optional<FileLines> lines;
 };
 
 }  // namespace kelvane

@@ -3,38 +3,52 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
-#include <utility>
+#include <tuple>
 
 #include "common/MessageTable.h"
 #include "control/Board.h"
 
 namespace kelvane {
+namespace {
+
+// A problem of no file is the program's own, as a command line tool says it.
+constexpr std::string_view kProgramName = "kelvane";
+
+std::string Where(const BoardProblem& problem) {
+  if (problem.file.empty()) return std::string(kProgramName);
+  if (problem.line == 0) return problem.file;
+  return problem.file + ":" + std::to_string(problem.line);
+}
+
+bool Stops(const BoardProblem& problem) { return problem.effect != Effect::kGoesOn; }
+
+}  // namespace
 
 std::string ErrorStop(MessageKey key) {
   return "error " + std::to_string(key) + " \"" + MessageText(key) + "\"";
 }
 
-std::string ProblemLines(std::vector<BoardProblem>& problems) {
-  // File by file in the order a run reads them, each from its top.
+void InRunOrder(std::vector<BoardProblem>& problems) {
   static constexpr std::string_view kFileOrder[] = {kUtilityListFile, kSettingsFile, kColorFile,
                                                     kTitleFile};
   const auto rank = [](const BoardProblem& problem) {
-    const auto* file = std::find(std::begin(kFileOrder), std::end(kFileOrder), problem.file);
-    return std::pair{file - std::begin(kFileOrder), problem.line};
+    const auto file =
+        problem.file.empty()
+            ? 0
+            : 1 + (std::find(std::begin(kFileOrder), std::end(kFileOrder), problem.file) -
+                   std::begin(kFileOrder));
+    return std::tuple{problem.stage, file, problem.line};
   };
   std::stable_sort(problems.begin(), problems.end(),
                    [&](const BoardProblem& a, const BoardProblem& b) { return rank(a) < rank(b); });
+}
+
+std::string ProblemLines(const std::vector<BoardProblem>& problems) {
   std::string text;
   text += "Problems:\n";
   if (problems.empty()) text += "  none\n";
   for (const BoardProblem& problem : problems) {
-    // A problem of no file is the program's own, as a command line tool says it.
-    text += problem.file;
-    if (problem.line > 0) {
-      text += ':';
-      text += std::to_string(problem.line);
-    }
-    text += ": ";
+    text += Where(problem) + ": ";
     switch (problem.effect) {
       case Effect::kGoesOn:
         text += "warning: " + problem.what + "\n";
@@ -44,7 +58,7 @@ std::string ProblemLines(std::vector<BoardProblem>& problems) {
         break;
       case Effect::kStopsAtCommand:
         text += problem.what + "; a run stops when it runs " +
-                (problem.line > 0 ? "it: " : "a command: ") + problem.stop + "\n";
+                (problem.file.empty() ? "a command: " : "it: ") + problem.stop + "\n";
         break;
       case Effect::kNeverEnds:
         text += problem.what + "; a run may wait or read here without end\n";
@@ -55,34 +69,24 @@ std::string ProblemLines(std::vector<BoardProblem>& problems) {
 }
 
 std::string RunSummary(const std::vector<BoardProblem>& problems, int& exitStatus) {
-  const BoardProblem* first = nullptr;
-  for (const BoardProblem& problem : problems) {
-    if (problem.effect != Effect::kStopsAtStart && problem.effect != Effect::kNeverEnds) continue;
-    if (first == nullptr || problem.stage < first->stage) first = &problem;
-  }
-  if (first == nullptr) {
-    const auto command = std::find_if(problems.begin(), problems.end(), [](const BoardProblem& p) {
-      return p.effect == Effect::kStopsAtCommand;
-    });
-    if (command != problems.end()) first = &*command;
-  }
-  if (first == nullptr) {
+  const auto first = std::find_if(problems.begin(), problems.end(), Stops);
+  if (first == problems.end()) {
     exitStatus = 0;
     return "A run starts without a stop.\n";
   }
   exitStatus = 1;
-  if (first->line == 0) {
-    return std::string(first->effect == Effect::kStopsAtCommand ? "A run starts, and stops"
-                                                                : "A run stops") +
-           " at its first command (exit status " + std::to_string(first->exitStatus) + ").\n";
+  const std::string status = " (exit status " + std::to_string(first->exitStatus) + ").\n";
+  const bool atCommand = first->effect == Effect::kStopsAtCommand;
+  if (first->file.empty()) {
+    return std::string(atCommand ? "A run starts, and stops" : "A run stops") +
+           " at its first command" + status;
   }
-  const std::string where = first->file + ":" + std::to_string(first->line);
-  if (first->effect == Effect::kNeverEnds) return "A run may get no further than " + where + ".\n";
-  if (first->effect == Effect::kStopsAtCommand) {
-    return "A run starts, and stops when it runs the command of " + where + " (exit status " +
-           std::to_string(first->exitStatus) + ").\n";
+  if (first->effect == Effect::kNeverEnds) {
+    return "A run may get no further than " + Where(*first) + ".\n";
   }
-  return "A run stops at " + where + " (exit status " + std::to_string(first->exitStatus) + ").\n";
+  if (atCommand)
+    return "A run starts, and stops when it runs the command of " + Where(*first) + status;
+  return "A run stops at " + Where(*first) + status;
 }
 
 }  // namespace kelvane

@@ -15,25 +15,28 @@ enum class Effect {
   kNeverEnds,       // the run waits there, or reads on, until it is stopped from outside
 };
 
-// The order in which a run meets the parts of its start, so that the first
-// stop a run meets is the one the summary names.
+// The order in which a run meets the parts of its start, then its commands:
+// problems are told in this order, and the first stop a run meets is the one
+// the summary names.
 enum class RunStage {
   kUtilityList,
   kSettings,
-  kEditorAtStart,
+  kEditorAtStart,       // after NO: the editor command's own line
+  kInterpreterAtStart,  // after NO: the interpreter that runs it
   kColorReading,
   kScreenColorsTaken,
   kTitle,
+  kPromptLine,
   kPromptColors,
-  kCommands,
+  kCommands,  // whichever command is run first meets the interpreter first
 };
 
 // One problem the board check found.
 struct BoardProblem {
-  // A board file's name, or the program's for a problem of no file.
+  // A board file's name; empty for a problem of no file (the program's).
   std::string file;
-  // From 1; 0 for a problem of no file.
-  int line = 1;
+  // From 1; 0 for a problem of the whole file, or of no file.
+  int line = 0;
   std::string what;
   Effect effect = Effect::kGoesOn;
   RunStage stage = RunStage::kCommands;
@@ -45,13 +48,18 @@ struct BoardProblem {
 // An error as a run reports it: its number and message.
 std::string ErrorStop(MessageKey key);
 
-// The problems part of the report: "Problems:", then one line per problem,
-// FILE:LINE: message and how a run takes it, file by file in the order a run
-// reads them and each from its top (problems is put in that order).
-std::string ProblemLines(std::vector<BoardProblem>& problems);
+// Puts the problems in the order a run meets them: by stage, within a stage
+// the program's own first, then file by file in the order a run reads them,
+// each from its top.
+void InRunOrder(std::vector<BoardProblem>& problems);
 
-// The report's last line: where a run first stops, or that it does not. The
-// check's exit status goes to exitStatus: 1 when a run would stop, else 0.
+// The problems part of the report: "Problems:", then one line per problem,
+// FILE:LINE: message (FILE: message for the whole file) and how a run takes
+// it, in the order of problems.
+std::string ProblemLines(const std::vector<BoardProblem>& problems);
+
+// The report's last line: the first stop of problems, or that there is none.
+// The check's exit status goes to exitStatus: 1 when a run would stop, else 0.
 std::string RunSummary(const std::vector<BoardProblem>& problems, int& exitStatus);
 
 }  // namespace kelvane

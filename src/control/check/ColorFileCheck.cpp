@@ -40,10 +40,29 @@ std::string ColorText(std::size_t field, float value) {
 }
 
 void AddColorStop(BoardCheckContext& check, std::size_t field, RunStage stage, MessageKey key) {
+  const std::string what =
+      key == errors::kOverflow
+          ? " is too large a number for a colour, at every start"
+          : " is outside the " + RangeText(field) + " that the screen takes, at every start";
   AddProblem(check, check.colors, check.colors.LineOfField(field),
-             std::string(kColorFields[field].label) + " is outside the " + RangeText(field) +
-                 " that the screen takes, at every start",
-             Effect::kStopsAtStart, stage, ErrorStop(key), key);
+             std::string(kColorFields[field].label) + what, Effect::kStopsAtStart, stage,
+             ErrorStop(key), key);
+}
+
+// A colour the screen takes as it stands, but not as a save from the colour
+// editor would write it: the save refuses the whole set.
+void CheckSavedForms(BoardCheckContext& check) {
+  const ColorSet& colors = check.state.liveColors;
+  for (std::size_t field = 0; field < kColorFields.size(); ++field) {
+    const float value = colors.*kColorFields[field].value;
+    if (ColorFaultOf(field, value) || !SavedColorFaultOf(field, value)) continue;
+    std::string written = FormatNumber(value);
+    written.erase(0, written.find_first_not_of(' '));
+    AddWarning(check, check.colors, check.colors.LineOfField(field),
+               std::string(kColorFields[field].label) + " would be saved as " + written +
+                   ", which reads back outside the " + RangeText(field) +
+                   " that the screen takes; the colour editor refuses to save while it stands");
+  }
 }
 
 // The colours are set as a run sets them: the screen colours at ApplyColors,
@@ -81,6 +100,7 @@ void CheckColorFile(BoardCheckContext& check) {
                        std::to_string(kColorFields.size()) + " colours");
   } else {
     CheckScreenTakes(check);
+    CheckSavedForms(check);
   }
   CheckLineEnds(check, file);
   CheckSameNames(check, file, std::string(kSavedColorFile));

@@ -2,6 +2,7 @@
 
 #include "common/KelvaneError.h"
 #include "console/process/CommandRunner.h"
+#include "console/process/Interpreter.h"
 #include "control/Board.h"
 #include "control/CommandProgram.h"
 #include "control/check/FileChecks.h"
@@ -23,20 +24,36 @@ bool EditorRunsFirst(const BoardCheckContext& check) {
          StartBranchOf(check.state.settings) == StartBranch::kEditorFirst;
 }
 
+std::string HowFound(const Interpreter& interpreter) {
+  const std::string named = Quoted(interpreter.name);
+  switch (interpreter.source) {
+    case Interpreter::Source::kAsNamed:
+      return "";
+    case Interpreter::Source::kFoundOnPath:
+      return " (named " + named + ", found on PATH)";
+    case Interpreter::Source::kComspecAsIs:
+      return " (named " + named + " by COMSPEC, not found on PATH: taken from the board directory)";
+    case Interpreter::Source::kShellFallback:
+      return " (SHELL names " + named + ", which is not found on PATH)";
+  }
+  return "";
+}
+
 // Every command line runs through the interpreter; one that cannot be
-// started stops a run at its first command.
+// started stops a run at its first command, whichever that is.
 void CheckInterpreter(BoardCheckContext& check) {
-  const std::string interpreter = FindInterpreter(check.host.environment);
-  check.text += "Commands run through the interpreter " + interpreter + "\n";
+  const Interpreter interpreter = ChooseInterpreter(check.host.environment, check.host.findProgram);
+  check.text +=
+      "Commands run through the interpreter " + interpreter.path + HowFound(interpreter) + "\n";
   const std::string asStarted =
-      interpreter.find('/') == std::string::npos ? "./" + interpreter : interpreter;
-  if (check.host.foundOnPath(asStarted)) return;
+      interpreter.path.find('/') == std::string::npos ? "./" + interpreter.path : interpreter.path;
+  if (check.host.findProgram(asStarted)) return;
   const bool editorFirst = EditorRunsFirst(check);
   check.problems.push_back(
-      {"kelvane", 0,
-       "the command interpreter " + Quoted(interpreter) + " is no program that can be started",
+      {"", 0,
+       "the command interpreter " + Quoted(interpreter.path) + " is no program that can be started",
        editorFirst ? Effect::kStopsAtStart : Effect::kStopsAtCommand,
-       editorFirst ? RunStage::kEditorAtStart : RunStage::kCommands,
+       editorFirst ? RunStage::kInterpreterAtStart : RunStage::kCommands,
        ErrorStop(errors::kIllegalFunctionCall), errors::kIllegalFunctionCall});
 }
 
@@ -53,10 +70,11 @@ void CheckCommand(BoardCheckContext& check, const CheckedCommand& command) {
     return;
   }
   const std::optional<std::string> program = ProgramOf(command.command);
-  if (!program || check.host.foundOnPath(*program)) return;
+  if (!program || check.host.findProgram(*program)) return;
   AddProblem(check, *command.file, command.line,
              Quoted(check.host.shown(*program)) + ", the program of " + command.label +
-                 ", is not found on PATH; the interpreter may still run it");
+                 ", is not found on PATH; the interpreter may still run it",
+             Effect::kGoesOn, RunStage::kCommands);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/KelvaneError.h"
+#include "control/Board.h"
 #include "datafiles/DirectoryLookup.h"
 #include "datafiles/NameResolution.h"
 
@@ -13,27 +14,47 @@ namespace {
 // A board file's name as the directory lookup compares names.
 std::string CaseFree(const std::string& name) { return CaseFreeForm(name).value_or(name); }
 
-// Whether a board file is there but is no regular file: a FIFO, which an open
-// waits at until something writes to it, or a device, which may give bytes
-// without end. A run gets no further at either.
-bool IsSpecialFile(const std::string& name) {
+// What opening a board file does when it is no regular file: a FIFO waits
+// until something writes to it, and a device may give bytes without end; a
+// device that ends at once is read as an empty file.
+enum class SpecialFile { kNone, kEmptyDevice, kNeverEnds };
+
+SpecialFile SpecialFileOf(const BoardCheckContext& check, const std::string& name) {
   try {
     const LocatedFile located = LocateFile(ResolveName(name));
-    if (located.status != LocatedFile::Status::kFound) return false;
+    if (located.status != LocatedFile::Status::kFound) return SpecialFile::kNone;
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(located.Path(), error);
-    return !error &&
-           (std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status) ||
-            std::filesystem::is_block_file(status) || std::filesystem::is_socket(status));
+    if (error) return SpecialFile::kNone;
+    if (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status)) {
+      return SpecialFile::kNeverEnds;
+    }
+    if (!std::filesystem::is_character_file(status) && !std::filesystem::is_block_file(status)) {
+      return SpecialFile::kNone;
+    }
+    return check.host.deviceEndsAtOnce(located.Path()) ? SpecialFile::kEmptyDevice
+                                                       : SpecialFile::kNeverEnds;
   } catch (const KelvaneError&) {
     // The reading finds the same fault and reports it.
-    return false;
+    return SpecialFile::kNone;
   }
+}
+
+RunStage StageOfFile(const std::string& name) {
+  if (name == kUtilityListFile) return RunStage::kUtilityList;
+  if (name == kSettingsFile) return RunStage::kSettings;
+  if (name == kColorFile) return RunStage::kColorReading;
+  return RunStage::kTitle;
 }
 
 }  // namespace
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void AddWarning(BoardCheckContext& check, const BoardFileReading& file, int line,
+                std::string what) {
+  AddProblem(check, file, line, std::move(what), Effect::kGoesOn, StageOfFile(file.Name()));
+}
 
 void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line, std::string what,
                 Effect effect, RunStage stage, std::string stop, int exitStatus) {
@@ -43,10 +64,17 @@ void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line
 
 void ReadAsARun(BoardCheckContext& check, BoardFileReading& file, RunStage stage,
                 const BoardFileReading::Reading& reading) {
-  if (IsSpecialFile(file.Name())) {
-    AddProblem(check, file, 1, "the file is a FIFO or a device, not a regular file",
-               Effect::kNeverEnds, stage);
-    return;
+  switch (SpecialFileOf(check, file.Name())) {
+    case SpecialFile::kNeverEnds:
+      AddProblem(check, file, 0, "the file is a FIFO or a device, not a regular file",
+                 Effect::kNeverEnds, stage);
+      return;
+    case SpecialFile::kEmptyDevice:
+      AddWarning(check, file, 0,
+                 "the file is a device that ends at once; a run reads it as an empty file");
+      break;
+    case SpecialFile::kNone:
+      break;
   }
   file.Run(check.files, reading);
 }
@@ -69,11 +97,19 @@ void AddReadFailure(BoardCheckContext& check, const BoardFileReading& file, RunS
 }
 
 void CheckLineEnds(BoardCheckContext& check, const BoardFileReading& file) {
+  const auto linesDo = [](const FileLines::Finding& finding) {
+    return finding.count > 1 ? " (" + std::to_string(finding.count) + " lines do)" : "";
+  };
   if (const auto lfAlone = file.LinesEndingInLfAlone()) {
-    std::string what = "this line ends with LF alone, not CR LF";
-    if (lfAlone->second > 1) what += " (" + std::to_string(lfAlone->second) + " lines do)";
-    what += "; a run does not end a line there and reads on into the next one";
-    AddProblem(check, file, lfAlone->first, what);
+    AddWarning(check, file, lfAlone->firstLine,
+               "this line ends with LF alone, not CR LF" + linesDo(*lfAlone) +
+                   "; a run does not end a line there and reads on into the next one");
+  }
+  if (const auto crCrLf = file.LinesEndingInCrCrLf()) {
+    AddWarning(check, file, crCrLf->firstLine,
+               "this line ends with CR CR LF, not CR LF" + linesDo(*crCrLf) +
+                   "; a run reads an empty line after it, and every line below moves down one "
+                   "(a CR LF was added to a line that had one: see kelvane(5))");
   }
 }
 
@@ -98,7 +134,7 @@ void CheckSameNames(BoardCheckContext& check, const BoardFileReading& file,
       what += " but saves the colours in " + saved.entryName + ", so saved colours never show";
     }
   }
-  AddProblem(check, file, 1, what + "; remove the others");
+  AddWarning(check, file, 0, what + "; remove the others");
 }
 
 void CheckCommaCuts(BoardCheckContext& check, const BoardFileReading& file,
@@ -109,7 +145,7 @@ void CheckCommaCuts(BoardCheckContext& check, const BoardFileReading& file,
                        " ends at the comma and ";
     what += index + 1 < labels.size() ? "the rest is read as " + labels[index + 1]
                                       : "the rest is never read";
-    AddProblem(check, file, file.LineOfComma(index),
+    AddWarning(check, file, file.LineOfComma(index),
                what + "; put the line in double quotes to keep it whole");
   }
 }

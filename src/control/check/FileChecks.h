@@ -40,9 +40,11 @@ void CheckCommands(BoardCheckContext& check);
 void ReadAsARun(BoardCheckContext& check, BoardFileReading& file, RunStage stage,
                 const BoardFileReading::Reading& reading);
 
+// A problem of a file at a line (0: the whole file).
 void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line, std::string what,
-                Effect effect = Effect::kGoesOn, RunStage stage = RunStage::kCommands,
-                std::string stop = {}, int exitStatus = 0);
+                Effect effect, RunStage stage, std::string stop = {}, int exitStatus = 0);
+// A warning of a file, told with the problems the run meets as it reads it.
+void AddWarning(BoardCheckContext& check, const BoardFileReading& file, int line, std::string what);
 
 // The stop of a reading that failed, with what it means for this file;
 // shortRead says what an end of the file too early means.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "console/posix/ProgramSearch.h"
@@ -9,7 +10,7 @@
 namespace kelvane {
 namespace {
 
-TEST(ProgramFound, LooksAlongThePathForAnExecutableFile) {
+TEST(FindProgram, LooksAlongThePathForAnExecutableFile) {
   const testing::TempDirectory directory;
   namespace fs = std::filesystem;
   const fs::path bin = directory.Path() / "bin";
@@ -26,23 +27,37 @@ TEST(ProgramFound, LooksAlongThePathForAnExecutableFile) {
   const struct {
     std::string program;
     std::string path;
-    bool found;
+    std::optional<std::string> found;
   } cases[] = {
-      {"tool", path, true},
-      {"tool", "/nonexistent", false},
-      {"notes", path, false},   // not executable
-      {"folder", path, false},  // a directory
-      {"missing", path, false},
-      {(bin / "tool").string(), "", true},  // a slash: that file, PATH aside
-      {"bin/tool", "/nonexistent", true},   // relative to the current directory
-      {"here", "/nonexistent::", true},     // an empty entry is the current directory
-      {"here", "/nonexistent", false},
-      {"", path, false},
+      {"tool", path, (bin / "tool").string()},
+      {"tool", "/nonexistent", std::nullopt},
+      {"notes", path, std::nullopt},   // not executable
+      {"folder", path, std::nullopt},  // a directory
+      {"missing", path, std::nullopt},
+      {(bin / "tool").string(), "", (bin / "tool").string()},  // a slash: that file, PATH aside
+      {"bin/tool", "/nonexistent", "bin/tool"},                // relative to the current directory
+      {"here", "/nonexistent::", "./here"},  // an empty entry is the current directory
+      {"here", "/nonexistent", std::nullopt},
+      {"", path, std::nullopt},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.program + " on " + test.path);
-    EXPECT_EQ(ProgramFound(test.program, test.path), test.found);
+    EXPECT_EQ(FindProgram(test.program, test.path), test.found);
   }
+}
+
+// The run's environment decides where programs are looked for.
+TEST(ProgramLookupOf, SearchesThePathOfTheEnvironment) {
+  const testing::TempDirectory directory;
+  namespace fs = std::filesystem;
+  directory.WriteFile("tool", "#!/bin/sh\n");
+  fs::permissions(directory.Path() / "tool", fs::perms::owner_all);
+  const std::string tool = (directory.Path() / "tool").string();
+  EXPECT_EQ(ProgramLookupOf({"HOME=/", "PATH=/nonexistent:" + directory.Path().string()})("tool"),
+            tool);
+  EXPECT_EQ(ProgramLookupOf({"PATH=/nonexistent"})("tool"), std::nullopt);
+  // Without PATH: the default search path, which has sh.
+  EXPECT_NE(ProgramLookupOf({"HOME=/"})("sh"), std::nullopt);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <signal.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/KelvaneError.h"
@@ -32,10 +34,13 @@ MessageKey ErrorOf(const std::function<void()>& action) {
   return 0;
 }
 
+std::optional<std::string> NothingOnPath(std::string_view) { return std::nullopt; }
+
 // A command runner on a started screen of a recording terminal.
 struct RunnerFixture {
   explicit RunnerFixture(std::vector<std::string> environment = {"COMSPEC=/bin/cmd"})
-      : screen(terminal, output, true), runner(screen, host, nullptr, std::move(environment)) {
+      : screen(terminal, output, true),
+        runner(screen, host, nullptr, std::move(environment), NothingOnPath) {
     screen.StartScreen();
     screen.ClearScreen();
     screen.Flush();
@@ -72,29 +77,6 @@ TEST(BuildCommandTail, CountsSwitchAndCommandAndEndsWithCarriageReturn) {
   EXPECT_EQ(ErrorOf([] { BuildCommandTail(std::string(125, 'x')); }), errors::kIllegalFunctionCall);
 }
 
-TEST(FindInterpreter, TakesTheFirstExactComspecThenShellThenBinSh) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> environment;
-    std::string interpreter;
-  };
-  const Case cases[] = {
-      {"COMSPEC wins over SHELL",
-       {"HOME=/root", "SHELL=/bin/bash", "COMSPEC=/opt/cmd", "COMSPEC=/other"},
-       "/opt/cmd"},
-      {"lower case comspec does not count", {"comspec=/opt/cmd", "SHELL=/bin/bash"}, "/bin/bash"},
-      {"a longer name does not count", {"COMSPECX=/opt/cmd", "XSHELL=/x"}, "/bin/sh"},
-      {"an entry must start with the name", {"MY_COMSPEC=/opt/cmd"}, "/bin/sh"},
-      {"an empty value is taken as it is", {"COMSPEC=", "SHELL=/bin/bash"}, ""},
-      {"the value runs to the end of the entry", {"COMSPEC=/a b=c"}, "/a b=c"},
-      {"no entry at all", {}, "/bin/sh"},
-  };
-  for (const Case& testCase : cases) {
-    SCOPED_TRACE(testCase.name);
-    EXPECT_EQ(FindInterpreter(testCase.environment), testCase.interpreter);
-  }
-}
-
 TEST(RunCommandLine, RunsTheCommandThroughTheInterpreterExactlyAsGiven) {
   struct Case {
     std::string command;
@@ -115,6 +97,21 @@ TEST(RunCommandLine, RunsTheCommandThroughTheInterpreterExactlyAsGiven) {
     EXPECT_EQ(fixture.host.calls[0].interpreter, "/bin/cmd");
     EXPECT_EQ(fixture.host.calls[0].arguments, testCase.arguments);
   }
+}
+
+// An interpreter named without a slash is started as PATH has it.
+TEST(RunCommandLine, StartsTheInterpreterThatThePathLookupFinds) {
+  RecordingTerminal terminal;
+  StringOutputStream output;
+  TextScreen screen(terminal, output, true);
+  screen.StartScreen();
+  RecordingCommandHost host;
+  CommandRunner runner(screen, host, nullptr, {"SHELL=bash"}, [](std::string_view name) {
+    return std::optional<std::string>("/opt/bin/" + std::string(name));
+  });
+  runner.RunCommandLine("dir");
+  ASSERT_EQ(host.calls.size(), 1u);
+  EXPECT_EQ(host.calls[0].interpreter, "/opt/bin/bash");
 }
 
 TEST(RunCommandLine, ACommandOverTheLimitIsError5WithNothingRunAndNothingHandedOver) {
@@ -200,7 +197,7 @@ TEST(RunCommandLine, TheKeyboardWatcherIsOutWhileTheCommandRunsAndInAgainAfter) 
   RecordingCommandHost host;
   std::vector<bool> whileRunning;
   host.whileRunning = [&] { whileRunning = inputSignal; };
-  CommandRunner runner(screen, host, &hotKeys, {});
+  CommandRunner runner(screen, host, &hotKeys, {}, NothingOnPath);
   runner.RunCommandLine("dir");
   EXPECT_EQ(whileRunning, (std::vector<bool>{true, false}));
   EXPECT_EQ(inputSignal, (std::vector<bool>{true, false, true}));

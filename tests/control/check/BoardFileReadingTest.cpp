@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "control/check/BoardFileReading.h"
 #include "control/ReadStatement.h"
+#include "control/check/BoardFileReading.h"
 #include "support/TempDirectory.h"
 
 namespace kelvane {
@@ -45,7 +46,7 @@ TEST(BoardFileReading, KnowsTheLineOfEachFieldAndTheCommasThatCutLines) {
     EXPECT_EQ(reading.EndedAtComma(index), commas[index]);
   }
   // Two lines end with LF alone; what follows the 0x1A counts for nothing.
-  EXPECT_EQ(reading.LinesEndingInLfAlone(), (std::pair{3, 2}));
+  EXPECT_EQ(reading.LinesEndingInLfAlone(), (FileLines::Finding{3, 2}));
 }
 
 // LF alone ends no field: the comma that cuts a field may stand lines below
@@ -69,7 +70,7 @@ TEST(BoardFileReading, KeepsTheErrorThatEndedTheReadingAndWhereItStood) {
   missing.Run(files, ReadAllFields);
   EXPECT_FALSE(missing.Opened());
   EXPECT_EQ(missing.Failure(), errors::kFileNotFound);
-  EXPECT_EQ(missing.FailureLine(), 1);
+  EXPECT_EQ(missing.FailureLine(), 0);
 
   // The end test finds blanks after the last line end, the read no field.
   directory.WriteFile("board.cnf", "one\r\ntwo\r\n  ");
@@ -82,6 +83,90 @@ TEST(BoardFileReading, KeepsTheErrorThatEndedTheReadingAndWhereItStood) {
   BoardFileReading again("board.cnf");
   again.Run(files, ReadAllFields);
   EXPECT_TRUE(again.Opened());
+}
+
+// However far into the file a field stands, its line is counted; a read that
+// failed at the end names the last line, never one past it; an empty file
+// has no line at all.
+TEST(BoardFileReading, CountsLinesToTheEndOfAFileOfAnySize) {
+  const testing::TempDirectory directory;
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::size_t fields;
+    std::vector<int> lines;  // of each field
+    int failureLine;         // 0: the reading did not fail
+  } cases[] = {
+      {"past the first MiB",
+       std::string(1'100'000, '\0') + "one\r\ntwo\r\nthree\r\n",
+       3,
+       {1, 2, 3},
+       0},
+      {"lines past the first MiB",
+       std::string(1'100'000, '\0') + "\r\n\r\ntwo\r\n",
+       3,
+       {1, 2, 3},
+       0},
+      {"blanks after the last line end", "one\r\ntwo\r\n  ", 2, {1, 2}, 3},
+      {"an empty file", "", 0, {}, 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    directory.WriteFile("board.cnf", test.bytes);
+    FileChannels files;
+    BoardFileReading reading("board.cnf");
+    reading.Run(files, ReadAllFields);
+    ASSERT_EQ(reading.FieldsRead(), test.fields);
+    for (std::size_t index = 0; index < test.fields; ++index) {
+      EXPECT_EQ(reading.LineOfField(index), test.lines[index]) << "field " << index;
+    }
+    if (test.failureLine != 0) {
+      EXPECT_EQ(reading.FailureLine(), test.failureLine);
+    }
+  }
+}
+
+// A read that runs to the end of a file names the file's last line.
+TEST(BoardFileReading, NamesNoLinePastTheEnd) {
+  const testing::TempDirectory directory;
+  const struct {
+    std::string bytes;
+    int line;
+  } cases[] = {
+      {"one\r\ntwo\r\n", 2}, {"one\ntwo\n", 2}, {"one\r\ntwo", 2}, {"one\r", 1}, {"", 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.bytes);
+    directory.WriteFile("board.cnf", test.bytes);
+    FileChannels files;
+    BoardFileReading reading("board.cnf");
+    // Reads one field more than the file holds.
+    reading.Run(files, [](FileChannels& channels, const ReadingWatch& watch) {
+      watch.beforeStep(1);
+      channels.OpenFile("I", 1, "board.cnf");
+      std::string field;
+      for (int count = 0; count < 3; ++count) {
+        watch.beforeStep(2);
+        watch.beforeField();
+        ReadTextStatement(channels, 1, field);
+      }
+    });
+    EXPECT_EQ(reading.Failure(), errors::kInputPastEndOfFile);
+    EXPECT_EQ(reading.FailureLine(), test.line);
+  }
+}
+
+TEST(BoardFileReading, FindsLinesEndingInCrCrLf) {
+  const testing::TempDirectory directory;
+  directory.WriteFile("board.cnf", "one\r\ntwo\r\r\nthree\r\r\nfour\r\n");
+  FileChannels files;
+  BoardFileReading reading("board.cnf");
+  reading.Run(files, ReadAllFields);
+  // two, then the empty line its second CR ends, then three, ...
+  EXPECT_EQ(reading.LinesEndingInCrCrLf(), (FileLines::Finding{2, 2}));
+  EXPECT_EQ(reading.LinesEndingInLfAlone(), std::nullopt);
+  ASSERT_EQ(reading.FieldsRead(), 6u);
+  EXPECT_EQ(reading.LineOfField(2), 3);
 }
 
 }  // namespace
