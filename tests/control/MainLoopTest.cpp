@@ -83,6 +83,18 @@ TEST(ReadReply, ARejectedReplyIsAskedForAgainWithTheRequestsOwnPrompt) {
   EXPECT_EQ(f.CommandsRun(), BbsChain());
 }
 
+// Ctrl-C at the prompt of a terminal is the break stop: "*Break*" after the
+// reply typed so far, the hit-any-key prompt, and a clean end.
+TEST(ShowPrompt, CtrlCIsTheBreakStop) {
+  ControlFixture f({}, ConsoleKind::kTerminal);
+  f.keys.Type("bb\x03").Pause().Type(" ");
+  EXPECT_EQ(f.Run(""), 0);
+  EXPECT_EQ(f.terminal.RowText(1), "00:00:00:01-01-1980:Night Owl>bb*Break*");
+  EXPECT_EQ(f.terminal.RowText(2), "Hit any key to return to system");
+  EXPECT_EQ(f.CommandsRun(), Calls{});
+  EXPECT_EQ(f.keys.KeysLeft(), 0u) << "the key that ends the prompt is taken";
+}
+
 TEST(BbsCommand, RunsGoWithAnEmptyArgumentAndEmptyCommandsInteractively) {
   BoardFiles files;
   files.kelvane = "YES\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
