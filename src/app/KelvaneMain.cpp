@@ -12,6 +12,7 @@
 #include "app/CommandLogFile.h"
 #include "app/ProgramRunner.h"
 #include "console/posix/CommandLog.h"
+#include "console/posix/DescriptorReserve.h"
 #include "console/posix/DeviceProbe.h"
 #include "console/posix/PosixTerminal.h"
 #include "console/posix/ProgramSearch.h"
@@ -95,6 +96,10 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
   // A log named on the command line is where the command line was given, so
   // it is opened before the board directory is entered.
   HostSettings hostSettings;
+  // Before the log, so that the board files keep a descriptor whatever the
+  // log, the wake-up pipe and the terminal take (DescriptorReserve.h).
+  DescriptorReserve boardFileReserve;
+  hostSettings.boardFileReserve = &boardFileReserve;
   std::unique_ptr<CommandLog> commandLog;
   if (options.logFile && !options.check) {
     std::string whyNot;
@@ -113,7 +118,10 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
                        "': " + std::strerror(errno));
     return kUsageStatus;
   }
-  if (options.check) return RunCheck(options.glyphs);
+  if (options.check) {
+    boardFileReserve.Release();
+    return RunCheck(options.glyphs);
+  }
   hostSettings.glyphs = options.glyphs;
   hostSettings.trueColor = options.trueColor;
   return RunBoard(hostSettings);

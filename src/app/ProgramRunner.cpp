@@ -11,6 +11,7 @@
 #include "console/keys/TerminalKeyboard.h"
 #include "console/posix/CommandLog.h"
 #include "console/posix/CrashHandler.h"
+#include "console/posix/DescriptorReserve.h"
 #include "console/posix/FdOutputStream.h"
 #include "console/posix/LpPrinter.h"
 #include "console/posix/PosixCommandHost.h"
@@ -110,6 +111,9 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
   std::unique_ptr<RedirectedKeyboard> redirectedKeys;
   if (state.inputRedirected) redirectedKeys = std::make_unique<RedirectedKeyboard>(0);
   InstallCrashHandler(posixTerminal.get(), redirectedKeys.get());
+  // Every descriptor of the program's own is taken: the one held for the
+  // board files is theirs now.
+  if (hostSettings.boardFileReserve != nullptr) hostSettings.boardFileReserve->Release();
   state.outputRedirected = !(posixTerminal && posixTerminal->IsStandardOutput());
   if (posixTerminal) posixTerminal->EnterRawMode();
 

@@ -12,11 +12,15 @@
 namespace kelvane {
 
 class CommandLog;
+class DescriptorReserve;
 
 // How the command line has the program use its host.
 struct HostSettings {
   // Where every command run is noted (--log), or nullptr.
   CommandLog* commandLog = nullptr;
+  // The descriptor held for the board files since the start, released once
+  // the program's own descriptors are taken; or nullptr.
+  DescriptorReserve* boardFileReserve = nullptr;
   // In place of what the locale says (--charset).
   std::optional<GlyphSet> glyphs;
   // 24-bit colour or the 16 colours, in place of what the terminal is found

@@ -175,10 +175,7 @@ void NoteHostTermination(int signalNumber) {
   StartKicks();
 }
 
-int SignalWakeFd() {
-  OpenWakePipe();
-  return wakePipe[0];
-}
+int SignalWakeFd() { return wakePipe[0]; }
 
 void DrainSignalWakeFd() {
   char bytes[64];

@@ -44,7 +44,12 @@ inline constexpr long kTerminationKickIntervalNs = 50'000'000;
 void NoteHostTermination(int signalNumber);
 
 // Readable whenever a signal arrived since the last DrainSignalWakeFd; waits
-// poll it beside their own descriptor so a signal ends the wait at once.
+// poll it beside their own descriptor so a signal ends the wait at once. -1
+// (which poll passes over) when InstallSignalHandlers found no two free
+// descriptors for it: it is made there and only there, so that it never takes
+// descriptors later that a board file needs. Without it a signal still ends a
+// wait that it interrupts, and the kicks of a termination end one it came
+// just before.
 int SignalWakeFd();
 void DrainSignalWakeFd();
 
