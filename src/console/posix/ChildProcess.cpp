@@ -2,57 +2,131 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#include "console/posix/Signals.h"
 
 namespace kelvane {
 namespace {
 
 constexpr int kSignalsIgnoredByTheProgram[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
+// Where a program is looked for when there is no PATH, as the C library has it.
+constexpr const char* kDefaultSearchPath = "/bin:/usr/bin";
+constexpr std::size_t kLongestPath = 4096;
 
-class SpawnSettings {
- public:
-  explicit SpawnSettings(const ChildStart& how) {
-    posix_spawn_file_actions_init(&actions);
-    if (how.standardInput >= 0) posix_spawn_file_actions_adddup2(&actions, how.standardInput, 0);
-    if (how.discardOutput) {
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signalNumber : kSignalsIgnoredByTheProgram) sigaddset(&defaults, signalNumber);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    short flags = POSIX_SPAWN_SETSIGDEF;
-    if (how.ownProcessGroup) {
-      posix_spawnattr_setpgroup(&attributes, 0);
-      flags |= POSIX_SPAWN_SETPGROUP;
-    }
-    posix_spawnattr_setflags(&attributes, flags);
-  }
-  ~SpawnSettings() {
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
+// What the child is to do, worked out before the vfork: the child may only
+// make system calls.
+struct ChildPlan {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  const ChildStart* how;
+  // For a search: where to look; nullptr for a program named by its path.
+  const char* searchPath;
+  sigset_t mask;
+  // The child's report of a failed start, read once it has gone.
+  volatile int error = 0;
 };
+
+// A program on the search path, tried directory by directory as posix_spawnp
+// does: a directory where it is missing is passed over, one where it may not
+// be run is remembered, any other failure ends the search. Returns the error.
+int ExecSearched(const ChildPlan& plan) {
+  const std::size_t nameLength = std::strlen(plan.program);
+  bool denied = false;
+  for (const char* entry = plan.searchPath;; ++entry) {
+    const char* const end = std::strchr(entry, ':');
+    const std::size_t length =
+        end != nullptr ? static_cast<std::size_t>(end - entry) : std::strlen(entry);
+    char path[kLongestPath];
+    if (length + nameLength + 2 <= sizeof path) {
+      // An empty entry is the current directory.
+      std::size_t at = 0;
+      if (length == 0) path[at++] = '.';
+      std::memcpy(path + at, entry, length);
+      at += length;
+      path[at++] = '/';
+      std::memcpy(path + at, plan.program, nameLength + 1);
+      execve(path, plan.argv, plan.envp);
+      if (errno == EACCES) {
+        denied = true;
+      } else if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE && errno != ENODEV &&
+                 errno != ETIMEDOUT) {
+        return errno;
+      }
+    }
+    if (end == nullptr) return denied ? EACCES : ENOENT;
+    entry = end;
+  }
+}
+
+// In the vfork child, which shares the program's memory until it execs: every
+// signal arrives blocked, since a handler of the program run here would change
+// the program's own notes. Each signal the program handles or ignores is put
+// back to its default, and only then the mask as it was.
+[[noreturn]] void RunChild(ChildPlan& plan) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigset_t toDefault = SignalsOfTheProgram();
+  for (const int signalNumber : kSignalsIgnoredByTheProgram) sigaddset(&toDefault, signalNumber);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&toDefault, signalNumber) == 1) sigaction(signalNumber, &standard, nullptr);
+  }
+  const ChildStart& how = *plan.how;
+  const auto fail = [&plan] {
+    plan.error = errno;
+    _exit(127);
+  };
+  if (how.ownProcessGroup && setpgid(0, 0) != 0) fail();
+  if (how.standardInput >= 0 && dup2(how.standardInput, 0) < 0) fail();
+  if (how.discardOutput) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0) fail();
+    if (null != 1 && (dup2(null, 1) < 0 || close(null) != 0)) fail();
+    if (dup2(1, 2) < 0) fail();
+  }
+  sigprocmask(SIG_SETMASK, &plan.mask, nullptr);
+  if (plan.searchPath != nullptr) {
+    errno = ExecSearched(plan);
+  } else {
+    execve(plan.program, plan.argv, plan.envp);
+  }
+  fail();
+  _exit(127);
+}
 
 }  // namespace
 
 int StartChild(const std::string& program, char* const argv[], char* const envp[],
                const ChildStart& how, pid_t& child) {
-  const SpawnSettings settings(how);
-  const auto spawn = how.searchPath ? posix_spawnp : posix_spawn;
-  return spawn(&child, program.c_str(), &settings.actions, &settings.attributes, argv, envp);
+  ChildPlan plan{program.c_str(), argv, envp, &how, nullptr, {}};
+  if (how.searchPath && program.find('/') == std::string::npos) {
+    const char* path = std::getenv("PATH");
+    plan.searchPath = path != nullptr ? path : kDefaultSearchPath;
+  }
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &plan.mask);
+  const pid_t started = vfork();
+  if (started == 0) RunChild(plan);
+  const int forkError = errno;
+  pthread_sigmask(SIG_SETMASK, &plan.mask, nullptr);
+  if (started < 0) return forkError;
+  if (plan.error != 0) {
+    // It ended without running the program: reaped here, its reason returned.
+    WaitForChild(started);
+    return plan.error;
+  }
+  child = started;
+  return 0;
 }
 
 std::optional<int> WaitForChild(pid_t child,

@@ -24,9 +24,13 @@ struct ChildStart {
 };
 
 // Starts program with argv and envp (both ending with a null pointer). 0 once
-// it runs, with its process id in child; else the error of the start. glibc's
-// posix_spawn waits until the child has called exec, so a failed exec (no such
-// file, not executable, bad format) is reported here too.
+// it runs, with its process id in child; else the error of the start. The
+// child is made by vfork, so the program waits until it has called exec and a
+// failed exec (no such file, not executable, bad format) is reported here too.
+// Every signal is blocked from before the vfork until the child has put each
+// signal the program handles or ignores back to its default: no handler of the
+// program runs in the child, and a signal for the program that comes meanwhile
+// waits, blocked, until the program has its mask back.
 int StartChild(const std::string& program, char* const argv[], char* const envp[],
                const ChildStart& how, pid_t& child);
 

@@ -1,13 +1,11 @@
 #include "console/posix/CommandWait.h"
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console/posix/ChildProcess.h"
 #include "console/posix/Signals.h"
 
 namespace kelvane {
@@ -23,31 +21,24 @@ void PassTheHangUpOn(pid_t command) {
   kill(-getpgrp(), SIGHUP);
 }
 
-// A descriptor that becomes readable when the process ends (Linux 5.3 and
-// later), or -1. Called through syscall(), which every C library has.
-int ProcessFd(pid_t process) { return static_cast<int>(syscall(SYS_pidfd_open, process, 0)); }
-
 }  // namespace
 
 int WaitForCommand(pid_t command) {
-  // The command's descriptor becomes readable when it ends, the signal
-  // pipe when a signal arrives: one wait for both, so no signal is missed
-  // between a test and the wait.
-  const int commandFd = ProcessFd(command);
-  if (commandFd < 0) return WaitForChild(command).value_or(0);
+  // A signal ends the wait (the handlers of the signals that end the program
+  // do not restart it), and so does each of the kicks that follow a
+  // termination: a hang-up that came just before the wait began is passed on
+  // at the next kick at the latest.
   bool hangUpPassedOn = false;
   for (;;) {
     if (!hangUpPassedOn && PendingTerminationSignal() == SIGHUP) {
       PassTheHangUpOn(command);
       hangUpPassedOn = true;
     }
-    pollfd waits[2] = {{commandFd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    if (poll(waits, 2, -1) < 0 && errno != EINTR) break;
-    if (waits[0].revents != 0) break;
-    if (waits[1].revents != 0) DrainSignalWakeFd();
+    int status = 0;
+    const pid_t ended = waitpid(command, &status, 0);
+    if (ended == command) return status;
+    if (ended < 0 && errno != EINTR) return 0;
   }
-  close(commandFd);
-  return WaitForChild(command).value_or(0);
 }
 
 }  // namespace kelvane

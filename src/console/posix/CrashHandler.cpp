@@ -75,6 +75,7 @@ void InstallCrashHandler(const PosixTerminal* terminal, const RedirectedKeyboard
   for (std::size_t index = 0; index < kFatalSignals.size(); ++index) {
     reports[index] =
         MessageText(messages::kRunTimeErrorHeading) + MessageText(kFatalSignals[index].fault);
+    NoteHandledSignal(kFatalSignals[index].signalNumber);
     sigaction(kFatalSignals[index].signalNumber, &action, &previousActions[index]);
   }
   installed = true;

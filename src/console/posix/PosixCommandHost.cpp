@@ -40,6 +40,7 @@ void RegainForeground(int terminalFd, pid_t programGroup) {
 PosixCommandHost::PosixCommandHost(std::vector<std::string> commandEnvironment, int fd,
                                    RedirectedKeyboard* redirectedInput, CommandLog* commandLog)
     : environment(std::move(commandEnvironment)),
+      environmentPointers(NullTerminated(environment, nullptr)),
       terminalFd(fd),
       standardInput(redirectedInput),
       log(commandLog) {}
@@ -59,23 +60,27 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
   // the command shows anything.
   const ScopedSignalHandler stopAtDefault(SIGTSTP, SIG_DFL);
   const std::vector<char*> argv = NullTerminated(arguments, &interpreter);
-  const std::vector<char*> envp = NullTerminated(environment, nullptr);
-  const pid_t programGroup = getpgrp();
+  const pid_t programGroup = terminalFd >= 0 ? getpgrp() : 0;
   const bool programInForeground = terminalFd >= 0 && tcgetpgrp(terminalFd) == programGroup;
 
   // The command reads on from just after the last key the program took.
   if (standardInput != nullptr) standardInput->GiveBackReadAhead();
+  // The clocks are read and the line kept only for a log.
   CommandRun run;
-  run.started = std::chrono::system_clock::now();
-  run.commandLine = arguments.size() == 2 && arguments[0] == "-c" ? arguments[1] : interpreter;
-  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point start;
+  if (log != nullptr) {
+    run.started = std::chrono::system_clock::now();
+    run.commandLine = arguments.size() == 2 && arguments[0] == "-c" ? arguments[1] : interpreter;
+    start = std::chrono::steady_clock::now();
+  }
   const auto noteEnd = [&] {
+    if (log == nullptr) return;
     run.took = std::chrono::steady_clock::now() - start;
-    if (log != nullptr) log->Note(run);
+    log->Note(run);
   };
 
   pid_t child = 0;
-  run.startError = StartChild(interpreter, argv.data(), envp.data(), {}, child);
+  run.startError = StartChild(interpreter, argv.data(), environmentPointers.data(), {}, child);
   if (run.startError != 0) {
     noteEnd();
     return StartResultOfSpawnError(run.startError);

@@ -9,7 +9,7 @@
 
 namespace kelvane {
 
-// Starts the command interpreter with posix_spawn and waits for it. The child
+// Starts the command interpreter (StartChild) and waits for it. The child
 // stays in the program's process group, which is the terminal's foreground
 // group when the program runs as a foreground job, so an interactive shell can
 // take the terminal as it does at a login; once the child has ended, a
@@ -34,6 +34,8 @@ class PosixCommandHost : public CommandHost {
 
  private:
   std::vector<std::string> environment;
+  // The environment as the start hands it on, made once.
+  std::vector<char*> environmentPointers;
   int terminalFd;
   RedirectedKeyboard* standardInput;
   CommandLog* log;

@@ -14,6 +14,13 @@ namespace {
 
 int wakePipe[2] = {-1, -1};
 
+// The signals whose handling the program has changed; read by a vfork child.
+sigset_t handledSignals = [] {
+  sigset_t none;
+  sigemptyset(&none);
+  return none;
+}();
+
 // Signals whose default ends the process and that have no other meaning here
 // (the crash signals have the crash handler, SIGINT is the break, SIGPIPE and
 // SIGXFSZ are ignored). Each ends the program as SIGTERM does.
@@ -102,6 +109,7 @@ void Handle(int signalNumber, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
+  NoteHandledSignal(signalNumber);
   sigaction(signalNumber, &action, nullptr);
 }
 
@@ -111,6 +119,7 @@ void HandleEnding(int signalNumber) {
   action.sa_sigaction = OnEndingSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_SIGINFO;
+  NoteHandledSignal(signalNumber);
   sigaction(signalNumber, &action, nullptr);
 }
 
@@ -203,8 +212,13 @@ void TerminalInputSignal(int fd, bool on) {
   if (on) fcntl(fd, F_SETOWN, getpid());
 }
 
+const sigset_t& SignalsOfTheProgram() { return handledSignals; }
+
+void NoteHandledSignal(int signalNumber) { sigaddset(&handledSignals, signalNumber); }
+
 ScopedSignalHandler::ScopedSignalHandler(int handled, void (*handler)(int))
     : signalNumber(handled) {
+  NoteHandledSignal(signalNumber);
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);

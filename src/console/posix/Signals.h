@@ -58,6 +58,13 @@ void DrainSignalWakeFd();
 // watches (an orphaned one) the system does not stop it and this returns at once.
 void StopForJobControl();
 
+// Every signal that the program has given a handler of its own or ignored,
+// which a child must put back to its default before it execs (an ignored
+// signal stays ignored across an exec); every install here notes its signal.
+const sigset_t& SignalsOfTheProgram();
+// Notes a signal that the program handles, for an install elsewhere.
+void NoteHandledSignal(int signalNumber);
+
 // Gives a signal another handler (SIG_IGN, SIG_DFL or a function) for as long
 // as it lives, and puts the one before back when it goes.
 class ScopedSignalHandler {

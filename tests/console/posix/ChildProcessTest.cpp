@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "console/posix/ChildProcess.h"
+#include "console/posix/Signals.h"
 
 extern char** environ;
 
@@ -69,6 +72,78 @@ TEST(WaitForChild, GivesUpAtTheDeadlineWhileTheChildRuns) {
   const std::optional<int> status = WaitForChild(child, std::chrono::steady_clock::now() + 10s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFSIGNALED(*status));
+}
+
+// The signal storm of the test below: which process each delivery ran in.
+pid_t stormedProgram = 0;
+std::atomic<int> deliveredToTheProgram{0};
+std::atomic<int> ranInAChild{0};
+
+void CountDelivery(int) {
+  // getpid asks the system: in a vfork child it is the child's.
+  if (getpid() == stormedProgram) {
+    deliveredToTheProgram.fetch_add(1);
+  } else {
+    ranInAChild.fetch_add(1);
+  }
+}
+
+// In a process group of its own: a thread sends a queued signal to the whole
+// group, a few ahead of those taken, while the main thread starts children one after the
+// other, so that many arrive while a child is between vfork and exec. The
+// child shares the program's memory there: a handler of the program run in it
+// would count in ranInAChild. Only the main thread takes the signal, so each
+// one sent must reach it, also those that came while it had them blocked for
+// a start. 0 when both hold, else what went wrong.
+int StormWhileStarting() {
+  stormedProgram = getpid();
+  if (setpgid(0, 0) != 0) return 10;
+  const int stormSignal = SIGRTMIN + 3;
+  const ScopedSignalHandler counting(stormSignal, CountDelivery);
+  std::atomic<bool> starting{true};
+  std::atomic<int> sent{0};
+  std::thread storm([&] {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, stormSignal);
+    pthread_sigmask(SIG_BLOCK, &only, nullptr);
+    // A few at a time: more and the main thread would do nothing but take them.
+    while (starting.load()) {
+      if (sent.load() - deliveredToTheProgram.load() >= 4) {
+        std::this_thread::yield();
+        continue;
+      }
+      if (kill(-stormedProgram, stormSignal) == 0) sent.fetch_add(1);
+    }
+  });
+  std::string program = "/bin/true";
+  char* const argv[] = {program.data(), nullptr};
+  for (int start = 0; start < 300; ++start) {
+    pid_t child = -1;
+    if (StartChild(program, argv, environ, {}, child) == 0) WaitForChild(child);
+  }
+  starting.store(false);
+  storm.join();
+  // Queued signals that came while the main thread had every signal blocked
+  // are taken as soon as it has its mask back; give the last of them a moment.
+  for (int wait = 0; wait < 200 && deliveredToTheProgram.load() < sent.load(); ++wait) {
+    std::this_thread::sleep_for(1ms);
+  }
+  if (ranInAChild.load() != 0) return 1;
+  if (deliveredToTheProgram.load() != sent.load()) return 2;
+  return 0;
+}
+
+TEST(StartChild, ASignalDuringAStartRunsNoHandlerInTheChildAndStillReachesTheProgram) {
+  const pid_t experiment = fork();
+  ASSERT_GE(experiment, 0);
+  if (experiment == 0) _exit(StormWhileStarting());
+  int status = 0;
+  ASSERT_EQ(waitpid(experiment, &status, 0), experiment);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_NE(WEXITSTATUS(status), 1) << "a handler of the program ran in a child before its exec";
+  EXPECT_NE(WEXITSTATUS(status), 2) << "a signal for the program was lost during a start";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
