@@ -18,6 +18,7 @@
 
 #include "console/posix/FdOutputStream.h"
 #include "console/posix/PosixCommandHost.h"
+#include "console/posix/ProgramSearch.h"
 #include "console/process/CommandRunner.h"
 #include "console/screen/NullTerminal.h"
 #include "console/screen/TextScreen.h"
@@ -70,7 +71,7 @@ int main() {
   TextScreen screen(terminal, standardOutput, true);
   screen.StartScreen();
   PosixCommandHost host(environment, -1);
-  CommandRunner runner(screen, host, nullptr, environment);
+  CommandRunner runner(screen, host, nullptr, environment, ProgramLookupOf(environment));
 
   const auto throughRunner = [&] { runner.RunCommandLine("true"); };
   const auto direct = [&] { SpawnDirectly(directEnvironment.data()); };
