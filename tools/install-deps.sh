@@ -9,10 +9,11 @@ declare -A needs=(
   # dpkg-buildflags and dpkg-shlibdeps; file, which CPack reads the program with.
   [package]="${build[*]} dpkg-dev file"
   # The tests: googletest, libvterm and tmux for the terminal harness, strace and
-  # faketime for the runs they watch, the manual pages' linters, and lintian and
-  # systemd for the package and its unit.
+  # faketime for the runs they watch, the manual pages' linters, lintian and
+  # systemd for the package and its unit, and acl and attr for the colour file's
+  # access list and attributes.
   [test]="${build[*]} dpkg-dev file pkg-config libgtest-dev libgmock-dev libvterm-dev tmux
-          strace libfaketime mandoc man-db lintian systemd"
+          strace libfaketime mandoc man-db lintian systemd acl attr"
   [bench]="${build[*]} libbenchmark-dev"
   [fuzz]="${build[*]} clang libclang-rt-14-dev"
 )

@@ -12,6 +12,7 @@
 
 #include "common/Ascii.h"
 #include "datafiles/DirectoryLookup.h"
+#include "datafiles/FileAttributes.h"
 #include "datafiles/FileErrors.h"
 #include "datafiles/NameResolution.h"
 
@@ -141,10 +142,11 @@ int CreateReplacementFile(const std::string& directory, const std::string& entry
     replacementPath = path;
     if (replaced) {
       // Keeping the owner needs privileges the program may not have; the
-      // permissions it can always keep.
+      // permissions it can always keep, and the access list and attributes
+      // as far as it may set them.
       [[maybe_unused]] const int ownerKept = fchown(handle, replaced->st_uid, replaced->st_gid);
-      if (fchmod(handle, replaced->st_mode & 07777) != 0) {
-        const int error = errno;
+      if (const int error = CopyAccess(JoinEntry(directory, entryName), *replaced, handle);
+          error != 0) {
         close(handle);
         RaiseFileError(error, FileOperation::kOpenOutput);
       }

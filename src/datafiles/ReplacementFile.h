@@ -14,8 +14,9 @@ namespace kelvane {
 // data is on disk. Until then the old file is untouched, and a failure on the
 // way removes the new file and leaves the old one whole.
 
-// Creates the new file in a directory, with the permissions (and, where the
-// system allows, the owner) of the file it replaces, or with the ordinary
+// Creates the new file in a directory, with the permissions, access list and
+// extended attributes (FileAttributes.h) and, where the system allows, the
+// owner of the file it replaces, or with the ordinary
 // permissions of a new file when there is none, and locks it for as long as it
 // is open. Its path goes into replacementPath as soon as it exists. Returns its
 // descriptor. New files for the same entry that earlier saves left behind (a

@@ -1,7 +1,8 @@
 // The colour save of the kelvane binary, with redirected standard input and no
 // terminal, against what can go wrong around it: a termination at a chosen
 // moment of the save, leftovers of saves that were killed, several spellings
-// of the colour file's name, and links planted by other users.
+// of the colour file's name, links planted by other users, and a colour file
+// with an access list and an extended attribute.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -296,6 +297,64 @@ TEST(ColorSave, RefusesALinkThatAnotherUserPlantedInTheBoard) {
     EXPECT_EQ(EntriesOf(board.Path()), entriesBefore);
     EXPECT_EQ(EntriesOf(vault), std::vector<std::string>{"secret"});
   }
+}
+
+// What a command prints, run through the shell in the board's directory; the
+// exit status in status.
+std::string Output(const std::string& command, int& status) {
+  std::string text;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) {
+    status = -1;
+    return text;
+  }
+  char block[512];
+  std::size_t count;
+  while ((count = fread(block, 1, sizeof block, pipe)) > 0) text.append(block, count);
+  status = pclose(pipe);
+  return text;
+}
+
+// The file's access list as getfacl shows it, without its comment lines.
+std::string AccessList(const fs::path& file) {
+  int status = 0;
+  return Output("getfacl --absolute-names --omit-header --numeric '" + file.string() + "'", status);
+}
+
+// With setfacl -m u:nobody:rw the group bits of the mode are the list's mask
+// (rw), not the owning group's r: copying the mode alone gave the owning group
+// write access, and dropped nobody's entry and the attribute.
+TEST(ColorSave, KeepsTheAccessListAndTheExtendedAttributesOfTheOldFile) {
+  const BoardFixture board;
+  const fs::path colors = board.Path() / "COLORS.CHG";
+  ASSERT_EQ(chmod(colors.c_str(), 0640), 0);
+  int listed = 0;
+  int attributed = 0;
+  const std::string listSaid = Output("setfacl -m u:nobody:rw '" + colors.string() + "'", listed);
+  const std::string attributeSaid =
+      Output("setfattr -n user.note -v keep '" + colors.string() + "'", attributed);
+  if (listed != 0 || attributed != 0) {
+    GTEST_SKIP() << "did not run: the temporary file system takes no access list or user "
+                    "attribute here: "
+                 << listSaid << attributeSaid;
+  }
+  const std::string listBefore = AccessList(colors);
+  ASSERT_NE(listBefore.find("user:65534:rw-"), std::string::npos) << listBefore;
+  ASSERT_NE(listBefore.find("group::r--"), std::string::npos) << listBefore;
+
+  const RedirectedRun run =
+      RunRedirected(KELVANE_BINARY, kSaveInput, board.Path(), board.Environment());
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  ASSERT_EQ(board.ReadFile("COLORS.CHG"), kNewColors) << "the file was saved anew";
+
+  EXPECT_EQ(AccessList(colors), listBefore);
+  int status = 0;
+  EXPECT_EQ(Output("getfattr --absolute-names --only-values -n user.note '" + colors.string() + "'",
+                   status),
+            "keep");
+  struct stat saved {};
+  ASSERT_EQ(stat(colors.c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_mode & 07777, 0660u) << "the group bits are the list's mask";
 }
 
 }  // namespace
