@@ -39,22 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr std::uint8_t kErase[] = {0x7F, 0x08, 0x00, 0x15};
   const kelvane::KeyDialect dialect{kErase[data[0] % 4], (data[0] & 4) != 0};
   std::span<const std::uint8_t> input(data + 1, size - 1);
+  bool insideSequence = false;
   while (!input.empty()) {
-    const DecodedInput waiting = DecodeKey(input, false, dialect);
+    const DecodedInput waiting = DecodeKey(input, false, dialect, insideSequence);
     CheckWellFormed(waiting, input.size());
-    const DecodedInput timedOut = DecodeKey(input, true, dialect);
+    const DecodedInput timedOut = DecodeKey(input, true, dialect, insideSequence);
     Require(timedOut.kind != DecodedInput::Kind::kIncomplete);
     CheckWellFormed(timedOut, input.size());
     if (waiting.kind != DecodedInput::Kind::kIncomplete) {
       // The same answer from every shorter piece that already gave one.
       for (std::size_t cut = 1; cut < input.size() && cut < 40; ++cut) {
-        const DecodedInput piece = DecodeKey(input.first(cut), false, dialect);
+        const DecodedInput piece = DecodeKey(input.first(cut), false, dialect, insideSequence);
         if (piece.kind == DecodedInput::Kind::kIncomplete) continue;
+        // The rest of an endless sequence is dropped as far as it has come.
+        if (insideSequence && piece.sequenceGoesOn && piece.length == cut) continue;
         Require(piece.kind == waiting.kind && piece.length == waiting.length &&
                 piece.key == waiting.key);
       }
+      insideSequence = waiting.sequenceGoesOn;
       input = input.subspan(waiting.length);
     } else {
+      insideSequence = timedOut.sequenceGoesOn;
       input = input.subspan(timedOut.length);
     }
   }

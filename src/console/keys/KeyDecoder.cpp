@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "console/keys/InputTokens.h"
 #include "console/keys/KittyKeys.h"
-#include "console/text/Utf8.h"
 
 namespace kelvane {
 namespace {
@@ -17,8 +17,6 @@ using Kind = DecodedInput::Kind;
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kBackspace = 8;
-// Longer sequences are not keys; dropping them keeps the input moving.
-constexpr std::size_t kLongestSequence = 32;
 constexpr int kLargestParameter = 9999;
 constexpr std::size_t kMostParameters = 4;
 
@@ -223,64 +221,18 @@ DecodedInput DecodeCsiFinal(std::span<const std::uint8_t> parameterBytes, std::u
   return key ? KeyOf(*key, length) : Ignored(length);
 }
 
-// ESC [ ..., from the byte after the bracket.
-DecodedInput DecodeCsi(std::span<const std::uint8_t> bytes, bool timedOut, bool keyProtocol) {
-  const std::size_t size = bytes.size();
-  const Key altBracket = ByteKey('[', {.alt = true});
-  if (size == 2) return timedOut ? KeyOf(altBracket, 2) : Incomplete();
-  // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
-  if (bytes[2] == '[') {
-    if (size == 3) return timedOut ? Ignored(3) : Incomplete();
-    if (bytes[3] >= 'A' && bytes[3] <= 'E') {
-      return KeyOf(FunctionKey(static_cast<std::uint8_t>(bytes[3] - 'A' + 1)), 4);
-    }
-    return Ignored(bytes[3] >= 0x40 && bytes[3] <= 0x7E ? 4 : 3);
-  }
-  std::size_t index = 2;
-  const bool privateMarker = bytes[index] >= '<' && bytes[index] <= '?';
-  if (privateMarker) ++index;
-  const std::size_t parametersStart = index;
-  while (index < size && index < kLongestSequence && bytes[index] >= 0x30 && bytes[index] <= 0x3F) {
-    ++index;
-  }
-  const std::size_t parametersEnd = index;
-  bool intermediates = false;
-  // rxvt ends its Shift forms with $, which is an intermediate byte by the
-  // standard; the terminals' own answers (with a private marker) keep it so.
-  if (privateMarker || index >= size || bytes[index] != '$') {
-    while (index < size && index < kLongestSequence && bytes[index] >= 0x20 &&
-           bytes[index] <= 0x2F) {
-      intermediates = true;
-      ++index;
-    }
-  }
-  if (index >= kLongestSequence) return Ignored(index);
-  if (index >= size) return timedOut ? Ignored(size) : Incomplete();
-  const std::uint8_t final = bytes[index];
-  if (final < 0x20 || final > 0x7E) {
-    // A byte that cannot continue the sequence cuts it off: what came before
-    // it is dropped, or is Alt-[ when the bracket stood alone.
-    return index == 2 ? KeyOf(altBracket, 2) : Ignored(index);
-  }
-  if (privateMarker || intermediates) return Ignored(index + 1);
-  return DecodeCsiFinal(bytes.subspan(parametersStart, parametersEnd - parametersStart), final,
-                        index + 1, keyProtocol);
+// A CSI sequence: the forms of xterm, VT220, rxvt, st and the kitty protocol;
+// one with a private marker or intermediates is no key (an answer, a mouse
+// report).
+DecodedInput DecodeCsi(const InputToken& token, bool keyProtocol) {
+  if (token.privateMarker != 0 || !token.intermediates.empty()) return Ignored(token.length);
+  return DecodeCsiFinal(token.parameters, token.final, token.length, keyProtocol);
 }
 
-// ESC O ..., with an optional modifier number before the final letter.
-DecodedInput DecodeSs3(std::span<const std::uint8_t> bytes, bool timedOut) {
-  const std::size_t size = bytes.size();
-  if (size == 2) return timedOut ? KeyOf(ByteKey('O', {.alt = true}), 2) : Incomplete();
-  std::size_t index = 2;
-  while (index < size && index < kLongestSequence &&
-         ((bytes[index] >= '0' && bytes[index] <= '9') || bytes[index] == ';')) {
-    ++index;
-  }
-  if (index >= kLongestSequence) return Ignored(index);
-  if (index >= size) return timedOut ? Ignored(size) : Incomplete();
-  const std::uint8_t final = bytes[index];
-  if (final < 0x40 || final > 0x7E) return Ignored(index);
-  const Parameters parameters = ParseParameters(bytes.subspan(2, index - 2));
+// SS3, with an optional modifier number before the final letter.
+DecodedInput DecodeSs3(const InputToken& token) {
+  const std::uint8_t final = token.final;
+  const Parameters parameters = ParseParameters(token.parameters);
   // In normal cursor-key mode a bare SS3 arrow is PuTTY's Ctrl with that arrow.
   const bool puttyCtrl = parameters.count == 0 && final >= 'A' && final <= 'D';
   Modifiers modifiers = XtermModifiers(parameters.At(parameters.count - 1, 1));
@@ -289,32 +241,43 @@ DecodedInput DecodeSs3(std::span<const std::uint8_t> bytes, bool timedOut) {
   if (!key) key = KeypadKey(final);
   if (!key && final == 'R') key = FunctionKey(3, modifiers);
   if (!key) key = LetterKey(final, modifiers);
-  return key ? KeyOf(*key, index + 1) : Ignored(index + 1);
+  return key ? KeyOf(*key, token.length) : Ignored(token.length);
 }
 
-// A UTF-8 character, from its lead byte (0x80 or above).
-DecodedInput DecodeCharacter(std::span<const std::uint8_t> bytes, bool timedOut) {
-  const Utf8Character character = DecodeUtf8(bytes);
-  switch (character.status) {
-    case Utf8Character::Status::kComplete:
-      return KeyOf(CharacterKey(character.codePoint), character.length);
-    case Utf8Character::Status::kIncomplete:
-      return timedOut ? Ignored(character.length) : Incomplete();
-    case Utf8Character::Status::kBroken:
-      break;
-  }
-  return Ignored(character.length);
-}
-
-// One key that does not start with Esc.
-DecodedInput DecodePlain(std::span<const std::uint8_t> bytes, bool timedOut,
-                         std::uint8_t eraseCharacter) {
-  const std::uint8_t byte = bytes[0];
+// A byte that is a key of its own (not an Esc).
+DecodedInput DecodeByte(std::uint8_t byte, std::uint8_t eraseCharacter) {
   if (byte == 0) return KeyOf(NamedKey(KeyName::kCtrl2), 1);
-  if (byte >= 0x80) return DecodeCharacter(bytes, timedOut);
   const bool eraseIsControl = eraseCharacter < 0x20 || eraseCharacter == kDel;
   if (eraseIsControl && byte == eraseCharacter) return KeyOf(ByteKey(kBackspace), 1);
   return KeyOf(ByteKey(byte), 1);
+}
+
+DecodedInput DecodeToken(const InputToken& token, const KeyDialect& dialect) {
+  switch (token.kind) {
+    case InputToken::Kind::kIncomplete:
+      return Incomplete();
+    case InputToken::Kind::kByte:
+      return DecodeByte(token.byte, dialect.eraseCharacter);
+    case InputToken::Kind::kCharacter:
+      return KeyOf(CharacterKey(token.codePoint), token.length);
+    case InputToken::Kind::kCsi:
+      return DecodeCsi(token, dialect.keyProtocol);
+    case InputToken::Kind::kSs3:
+      return DecodeSs3(token);
+    case InputToken::Kind::kLinuxConsole:
+      // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+      if (token.final >= 'A' && token.final <= 'E') {
+        return KeyOf(FunctionKey(static_cast<std::uint8_t>(token.final - 'A' + 1)), token.length);
+      }
+      return Ignored(token.length);
+    case InputToken::Kind::kString:
+      return Ignored(token.length);
+    case InputToken::Kind::kBroken:
+      break;
+  }
+  DecodedInput dropped = Ignored(token.length);
+  dropped.sequenceGoesOn = token.sequenceGoesOn;
+  return dropped;
 }
 
 DecodedInput WithAlt(DecodedInput inner) {
@@ -323,16 +286,11 @@ DecodedInput WithAlt(DecodedInput inner) {
   return inner;
 }
 
-}  // namespace
-
-DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut, KeyDialect dialect) {
-  assert(!bytes.empty());
-  const std::uint8_t eraseCharacter = dialect.eraseCharacter;
-  if (bytes[0] != kEsc) return DecodePlain(bytes, timedOut, eraseCharacter);
+// An Esc that starts no sequence: the Esc key, or Alt with the key after it.
+DecodedInput DecodeEsc(std::span<const std::uint8_t> bytes, bool timedOut,
+                       const KeyDialect& dialect) {
   const DecodedInput loneEsc = KeyOf(ByteKey(kEsc), 1);
-  if (bytes.size() == 1) return timedOut ? loneEsc : Incomplete();
-  if (bytes[1] == '[') return DecodeCsi(bytes, timedOut, dialect.keyProtocol);
-  if (bytes[1] == 'O') return DecodeSs3(bytes, timedOut);
+  if (bytes.size() == 1) return loneEsc;
   // Alt as an Esc prefix: Esc and the key that follows it (rxvt sends Alt with
   // a cursor key as Esc and the key's own sequence). When what follows is no
   // key of its own (two Esc presses, Esc before a broken sequence), the first
@@ -340,15 +298,10 @@ DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut, KeyDi
   DecodedInput inner;
   if (bytes[1] == kEsc) {
     if (bytes.size() == 2) return timedOut ? loneEsc : Incomplete();
-    if (bytes[2] == '[') {
-      inner = DecodeCsi(bytes.subspan(1), timedOut, dialect.keyProtocol);
-    } else if (bytes[2] == 'O') {
-      inner = DecodeSs3(bytes.subspan(1), timedOut);
-    } else {
-      return loneEsc;
-    }
+    if (bytes[2] != '[' && bytes[2] != 'O') return loneEsc;
+    inner = DecodeKey(bytes.subspan(1), timedOut, dialect);
   } else {
-    inner = DecodePlain(bytes.subspan(1), timedOut, eraseCharacter);
+    inner = DecodeToken(NextInputToken(bytes.subspan(1), timedOut), dialect);
   }
   if (inner.kind == Kind::kIncomplete) return inner;
   if (inner.kind == Kind::kIgnored || inner.key.modifiers.alt ||
@@ -358,6 +311,18 @@ DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut, KeyDi
   // The Linux console sends Esc Tab for Shift+Tab.
   if (inner.key == ByteKey('\t')) return KeyOf(NamedKey(KeyName::kShiftTab), 2);
   return WithAlt(inner);
+}
+
+}  // namespace
+
+DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut, KeyDialect dialect,
+                       bool insideSequence) {
+  assert(!bytes.empty());
+  const InputToken token = NextInputToken(bytes, timedOut, insideSequence);
+  if (token.kind == InputToken::Kind::kByte && token.byte == kEsc) {
+    return DecodeEsc(bytes, timedOut, dialect);
+  }
+  return DecodeToken(token, dialect);
 }
 
 }  // namespace kelvane

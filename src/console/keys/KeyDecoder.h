@@ -24,6 +24,10 @@ struct DecodedInput {
   Kind kind = Kind::kIgnored;
   Key key;
   std::size_t length = 0;
+  // kIgnored: the bytes began a sequence longer than any key or answer, whose
+  // rest, up to its final byte, is dropped too: decode what follows with
+  // insideSequence set.
+  bool sequenceGoesOn = false;
 };
 
 // What this terminal's keys say beyond what every terminal's keys say alike.
@@ -36,14 +40,17 @@ struct KeyDialect {
   bool keyProtocol = false;
 };
 
-// Turns terminal input into PC keys, without any I/O: xterm, VT220, rxvt, st,
+// Turns terminal input into PC keys, without any I/O, from the tokens of the
+// input's grammar (InputTokens.h): xterm, VT220, rxvt, st,
 // PuTTY and Linux-console sequences with their Shift, Alt and Ctrl forms, Alt
 // as an Esc prefix, the key reports CSI ... u of the kitty keyboard protocol
 // (DecodeKittyKey), UTF-8 characters as their code page 437 bytes. `bytes` is not
 // empty. `timedOut` says that no further byte came within the short wait
 // after the last one, so a lone Esc is the Esc key and a started sequence will
 // not be completed. A CSI sequence ending in R is always taken as a cursor
-// position report, never as F3 with modifiers.
+// position report, never as F3 with modifiers. A sequence that does not
+// parse, and a DCS or OSC string (an answer that came late), is dropped whole.
+// `insideSequence` carries sequenceGoesOn from the bytes decoded before.
 //
 // The cursor keys are read as they come in normal cursor-key mode, the mode
 // the program keeps the terminal in: there SS3 with an arrow's letter and no
@@ -52,6 +59,7 @@ struct KeyDialect {
 // st sends editing functions for some keys (CSI 4 h for Insert, CSI P for
 // Delete, CSI J for Ctrl+End, and for Shift with Home, End and Delete CSI 2 J,
 // CSI K and CSI 2 K), which no other terminal sends as keys.
-DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut, KeyDialect dialect);
+DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut, KeyDialect dialect,
+                       bool insideSequence = false);
 
 }  // namespace kelvane

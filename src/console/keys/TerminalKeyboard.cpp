@@ -53,16 +53,23 @@ bool TerminalKeyboard::ReadByte(int timeoutMs) {
 bool TerminalKeyboard::DecodeHeld() {
   while (!held.empty()) {
     const KeyDialect dialect{input.EraseCharacter(), input.HasKeyProtocol()};
-    DecodedInput decoded = DecodeKey(held, ended, dialect);
+    DecodedInput decoded = DecodeKey(held, ended, dialect, insideSequence);
     while (decoded.kind == DecodedInput::Kind::kIncomplete) {
       const bool more = ReadByte(kSequenceWaitMs);
       if (breakPending) return false;
-      decoded = DecodeKey(held, !more, dialect);
+      decoded = DecodeKey(held, !more, dialect, insideSequence);
     }
     held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(decoded.length));
+    insideSequence = decoded.sequenceGoesOn;
     if (decoded.kind == DecodedInput::Kind::kKey) {
       ready = decoded.key;
       return true;
+    }
+    // The rest of an endless sequence is dropped as it comes, not held; it
+    // gets the same short wait as the rest of any sequence.
+    if (insideSequence && held.empty() && !ReadByte(kSequenceWaitMs)) {
+      insideSequence = false;
+      if (breakPending) return false;
     }
   }
   return false;
@@ -93,6 +100,7 @@ bool TerminalKeyboard::KeyWaiting() {
 
 void TerminalKeyboard::DiscardTypeAhead() {
   held.clear();
+  insideSequence = false;
   ready.reset();
   input.Discard();
 }

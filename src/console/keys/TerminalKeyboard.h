@@ -13,7 +13,8 @@ namespace kelvane {
 // The keyboard of the terminal in raw mode: its bytes through the key decoder.
 // A sequence that has begun is given up to 50 ms for its rest; a lone Esc is
 // the Esc key once that time has passed. Bytes that carry no key (the
-// terminal's answers, paste marks, broken sequences) are dropped on the way.
+// terminal's answers, paste marks, broken sequences) are dropped on the way,
+// an endless sequence as it comes.
 class TerminalKeyboard final : public Keyboard {
  public:
   // onSignal runs whenever a wait is cut short by a signal other than the
@@ -42,6 +43,8 @@ class TerminalKeyboard final : public Keyboard {
   InputBytes& input;
   std::function<void()> onSignal;
   std::vector<std::uint8_t> held;
+  // The bytes dropped last began a sequence whose rest is still to come.
+  bool insideSequence = false;
   std::optional<Key> ready;
   bool ended = false;
   bool breakPending = false;

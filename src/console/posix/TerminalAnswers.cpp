@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <vector>
 
+#include "console/keys/InputTokens.h"
 #include "console/posix/KittyKeyboardProtocol.h"
 
 namespace kelvane {
@@ -17,7 +19,6 @@ constexpr std::string_view kProbeColorSet = "\x1b[38;2;1;2;3m";
 constexpr std::string_view kAskAttributes = "\x1bP$qm\x1b\\";
 constexpr std::string_view kAttributeReset = "\x1b[0m";
 constexpr std::string_view kAskCursorStyle = "\x1bP$q q\x1b\\";
-constexpr std::string_view kStringTerminator = "\x1b\\";
 constexpr int kAlternateScreenMode = 1047;
 constexpr std::string_view kAskAlternateScreen = "\x1b[?1047$p";
 
@@ -37,84 +38,103 @@ struct Answer {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// ESC [ ? parameters final: DA1 (digits and semicolons, c), the key
-// protocol's flags (digits, u) or a mode report (mode ; state $ y).
-std::optional<Answer> PrivateAnswerAt(std::string_view bytes, std::size_t start) {
-  std::size_t i = start + 3;
-  bool onlyDigits = true;
-  int numbers[2] = {0, 0};
-  int count = 1;
-  while (i < bytes.size() && (IsDigit(bytes[i]) || bytes[i] == ';')) {
-    onlyDigits = onlyDigits && bytes[i] != ';';
-    if (bytes[i] == ';') {
-      ++count;
-    } else if (count <= 2) {
-      numbers[count - 1] = std::min(numbers[count - 1] * 10 + (bytes[i] - '0'), 100000);
+std::string_view TextOf(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+bool IsDigitsAndSemicolons(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == ';'; });
+}
+
+// The numbers of a parameter text of digits and semicolons, each at most
+// `largest` (an empty field is 0).
+std::vector<int> NumbersOf(std::string_view text, int largest) {
+  std::vector<int> numbers(1, 0);
+  for (const char c : text) {
+    if (c == ';') {
+      numbers.push_back(0);
+    } else {
+      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), largest);
     }
-    ++i;
   }
-  if (i >= bytes.size()) return std::nullopt;
-  if (bytes[i] == 'c') return Answer{AnswerKind::kDeviceAttributes, start, i + 1, {}, {}};
-  if (bytes[i] == 'u' && onlyDigits && i > start + 3) {
-    return Answer{AnswerKind::kKeyFlags, start, i + 1, {}, {}};
+  return numbers;
+}
+
+// CSI ? ... c (DA1), CSI ? flags u (the key protocol's flags) or
+// CSI ? mode ; state $ y (a mode report).
+std::optional<Answer> PrivateAnswerOf(const InputToken& token, std::string_view parameters,
+                                      std::size_t begin, std::size_t end) {
+  const std::string_view intermediates = TextOf(token.intermediates);
+  if (intermediates.empty() && token.final == 'c') {
+    return Answer{AnswerKind::kDeviceAttributes, begin, end, {}, {}};
   }
-  if (bytes[i] == '$' && count == 2 && i + 1 < bytes.size() && bytes[i + 1] == 'y') {
-    return Answer{AnswerKind::kModeReport, start, i + 2, {}, {}, numbers[0], numbers[1]};
+  if (intermediates.empty() && token.final == 'u' && !parameters.empty() &&
+      parameters.find(';') == std::string_view::npos) {
+    return Answer{AnswerKind::kKeyFlags, begin, end, {}, {}};
+  }
+  if (intermediates == "$" && token.final == 'y') {
+    const std::vector<int> numbers = NumbersOf(parameters, 100000);
+    if (numbers.size() != 2) return std::nullopt;
+    return Answer{AnswerKind::kModeReport, begin, end, {}, {}, numbers[0], numbers[1]};
   }
   return std::nullopt;
 }
 
-// ESC [ row ; column R, each of one to four digits.
-std::optional<Answer> PositionAnswerAt(std::string_view bytes, std::size_t start) {
-  std::size_t i = start + 2;
-  int numbers[2] = {0, 0};
-  for (int n = 0; n < 2; ++n) {
-    const std::size_t digitsStart = i;
-    while (i < bytes.size() && IsDigit(bytes[i]) && i - digitsStart < 4) {
-      numbers[n] = numbers[n] * 10 + (bytes[i] - '0');
-      ++i;
-    }
-    if (i == digitsStart || i >= bytes.size() || bytes[i] != (n == 0 ? ';' : 'R')) {
+// CSI row ; column R, each of one to four digits.
+std::optional<Answer> PositionAnswerOf(std::string_view parameters, std::size_t begin,
+                                       std::size_t end) {
+  const std::size_t semicolon = parameters.find(';');
+  if (semicolon == std::string_view::npos) return std::nullopt;
+  const std::string_view row = parameters.substr(0, semicolon);
+  const std::string_view column = parameters.substr(semicolon + 1);
+  for (const std::string_view field : {row, column}) {
+    if (field.empty() || field.size() > 4 || field.find(';') != std::string_view::npos) {
       return std::nullopt;
     }
-    ++i;
   }
+  const std::vector<int> numbers = NumbersOf(parameters, 9999);
   return Answer{
-      AnswerKind::kPosition, start, i, {std::max(numbers[0], 1), std::max(numbers[1], 1)}, {}};
+      AnswerKind::kPosition, begin, end, {std::max(numbers[0], 1), std::max(numbers[1], 1)}, {}};
 }
 
-// ESC P 0-or-1 $ r text ESC \ (terminals differ in which digit says valid).
-std::optional<Answer> StatusStringAt(std::string_view bytes, std::size_t start) {
-  const std::size_t textStart = start + 5;
-  if (bytes.size() < textStart || (bytes[start + 2] != '0' && bytes[start + 2] != '1') ||
-      bytes.substr(start + 3, 2) != "$r") {
+// DCS 0-or-1 $ r text ST (terminals differ in which digit says valid).
+std::optional<Answer> StatusStringOf(const InputToken& token, std::size_t begin, std::size_t end) {
+  const std::string_view text = TextOf(token.text);
+  if (token.introducer != 'P' || text.size() < 3 || (text[0] != '0' && text[0] != '1') ||
+      text.substr(1, 2) != "$r") {
     return std::nullopt;
   }
-  const std::size_t terminator = bytes.find(kStringTerminator, textStart);
-  if (terminator == std::string_view::npos) return std::nullopt;
-  return Answer{AnswerKind::kStatusString,
-                start,
-                terminator + kStringTerminator.size(),
-                {},
-                bytes.substr(textStart, terminator - textStart)};
+  return Answer{AnswerKind::kStatusString, begin, end, {}, text.substr(3)};
 }
 
-std::optional<Answer> AnswerAt(std::string_view bytes, std::size_t start) {
-  if (start + 2 >= bytes.size()) return std::nullopt;
-  if (bytes[start + 1] == 'P') return StatusStringAt(bytes, start);
-  if (bytes[start + 1] != '[') return std::nullopt;
-  if (bytes[start + 2] == '?') return PrivateAnswerAt(bytes, start);
-  return PositionAnswerAt(bytes, start);
+// The answer that a token at `begin` is, if any.
+std::optional<Answer> AnswerOf(const InputToken& token, std::size_t begin) {
+  const std::size_t end = begin + token.length;
+  if (token.kind == InputToken::Kind::kString) return StatusStringOf(token, begin, end);
+  if (token.kind != InputToken::Kind::kCsi) return std::nullopt;
+  const std::string_view parameters = TextOf(token.parameters);
+  if (!IsDigitsAndSemicolons(parameters)) return std::nullopt;
+  if (token.privateMarker == '?') return PrivateAnswerOf(token, parameters, begin, end);
+  if (token.privateMarker == 0 && token.intermediates.empty() && token.final == 'R') {
+    return PositionAnswerOf(parameters, begin, end);
+  }
+  return std::nullopt;
 }
 
 // Every answer in the bytes, in order; what lies between them is keys.
-std::vector<Answer> FindAnswers(std::string_view bytes) {
+std::vector<Answer> FindAnswers(std::string_view text) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
   std::vector<Answer> found;
-  std::size_t at = bytes.find('\x1b');
-  while (at != std::string_view::npos) {
-    const std::optional<Answer> answer = AnswerAt(bytes, at);
-    if (answer) found.push_back(*answer);
-    at = bytes.find('\x1b', answer ? answer->end : at + 1);
+  std::size_t at = 0;
+  bool insideSequence = false;
+  while (at < bytes.size()) {
+    const InputToken token = NextInputToken(bytes.subspan(at), false, insideSequence);
+    // Only the last bytes can be unfinished: no answer yet.
+    if (token.kind == InputToken::Kind::kIncomplete) break;
+    if (const std::optional<Answer> answer = AnswerOf(token, at)) found.push_back(*answer);
+    insideSequence = token.sequenceGoesOn;
+    at += token.length;
   }
   return found;
 }

@@ -751,21 +751,25 @@ TEST(DecodeKey, UnfinishedSequencesWaitThenAreDropped) {
 
 TEST(DecodeKey, TerminalAnswersAndMarksAreNoKeys) {
   for (std::string_view bytes : {
-           "\x1b[24;80R",      // cursor position report
-           "\x1b[1;5R",        // ... which xterm also sends for Ctrl-F3
-           "\x1b[?62;22c",     // device attributes
-           "\x1b[?1;2c",       //
-           "\x1b[>41;351;0c",  // secondary device attributes
-           "\x1b[200~",        // bracketed paste marks
-           "\x1b[201~",        //
-           "\x1b[I",           // focus marks
-           "\x1b[O",           //
-           "\x1b[<0;10;5M",    // a mouse report
-           "\x1b[E",           // keypad 5
-           "\x1b[99~",         // unknown code
-           "\x1b[1;5X",        // unknown final
-           "\x1b[1 q",         // intermediate byte
-           "\x1b[[Z",          // unknown Linux console code
+           "\x1b[24;80R",            // cursor position report
+           "\x1b[1;5R",              // ... which xterm also sends for Ctrl-F3
+           "\x1b[?62;22c",           // device attributes
+           "\x1b[?1;2c",             //
+           "\x1b[>41;351;0c",        // secondary device attributes
+           "\x1b[200~",              // bracketed paste marks
+           "\x1b[201~",              //
+           "\x1b[I",                 // focus marks
+           "\x1b[O",                 //
+           "\x1b[<0;10;5M",          // a mouse report
+           "\x1b[E",                 // keypad 5
+           "\x1b[99~",               // unknown code
+           "\x1b[1;5X",              // unknown final
+           "\x1b[1 q",               // intermediate byte
+           "\x1b[[Z",                // unknown Linux console code
+           "\x1b[-1;-1R",            // a malformed report: parameters after an intermediate
+           "\x1b[5 70H",             //
+           "\x1bP1$r0m\x1b\\",       // a status string that came late
+           "\x1b]11;rgb:0/0/0\x07",  // an OSC answer
        }) {
     SCOPED_TRACE(::testing::PrintToString(std::string(bytes)));
     const DecodedInput decoded = Decode(bytes);
@@ -792,6 +796,19 @@ TEST(DecodeKey, ABrokenSequenceIsDroppedUpToTheByteThatBrokeIt) {
   EXPECT_EQ(decoded.kind, Kind::kIgnored);
   EXPECT_GT(decoded.length, 2u);
   EXPECT_LT(decoded.length, endless.size());
+  // ... and the rest of them is dropped up to the sequence's final byte, in
+  // pieces as they come; what follows is the next key.
+  EXPECT_TRUE(decoded.sequenceGoesOn);
+  const std::vector<std::uint8_t> rest = {'1', '1', ';', '1'};
+  decoded = DecodeKey(rest, false, {}, true);
+  EXPECT_EQ(decoded.kind, Kind::kIgnored);
+  EXPECT_EQ(decoded.length, rest.size());
+  EXPECT_TRUE(decoded.sequenceGoesOn);
+  const std::vector<std::uint8_t> last = {'1', 'R', 'x'};
+  decoded = DecodeKey(last, false, {}, true);
+  EXPECT_EQ(decoded.kind, Kind::kIgnored);
+  EXPECT_EQ(decoded.length, 2u);
+  EXPECT_FALSE(decoded.sequenceGoesOn);
 }
 
 TEST(DecodeKey, Utf8CharactersBecomeCodePage437Bytes) {

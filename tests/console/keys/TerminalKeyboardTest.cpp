@@ -4,6 +4,7 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -83,6 +84,17 @@ TEST(TerminalKeyboard, JoinsSequencesThatArriveInPieces) {
   TerminalKeyboard keyboard(input);
   EXPECT_EQ(ReadAll(keyboard),
             (std::vector<Key>{NamedKey(KeyName::kRight, {.ctrl = true}), ByteKey('x')}));
+}
+
+TEST(TerminalKeyboard, ASequenceThatDoesNotParseIsDroppedWholeHoweverLong) {
+  const std::string digits(5000, '1');
+  ScriptedBytes input;
+  input.Bytes("\x1b[-1;-1R").Bytes("a");
+  input.Bytes("\x1b[").Bytes(digits).Bytes(";").Bytes(digits).Bytes("R").Bytes("b");
+  // One that never ends is over once the short wait has passed.
+  input.Bytes("\x1b[").Bytes(digits).Pause().Bytes("c");
+  TerminalKeyboard keyboard(input);
+  EXPECT_EQ(ReadAll(keyboard), (std::vector<Key>{ByteKey('a'), ByteKey('b'), ByteKey('c')}));
 }
 
 TEST(TerminalKeyboard, LoneEscIsTheEscKeyAfterTheShortWait) {

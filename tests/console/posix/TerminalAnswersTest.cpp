@@ -55,6 +55,8 @@ TEST(ScanAnswers, TakesThePositionReportBeforeDa1AndLeavesWhatWasTypedMeanwhileA
       {"DA1 alone", "\x1b[?1;2c", true, kNone, ""},
       {"nothing", "", false, kNone, ""},
       {"five digits are no report", "\x1b[12345;1R\x1b[?6c", true, kNone, "\x1b[12345;1R"},
+      {"a malformed report is none, and no answer is found inside it", "\x1b[-1;-1R\x1b[?6c", true,
+       kNone, "\x1b[-1;-1R"},
       {"kitty flags not asked for", "\x1b[?0u\x1b[3;4R\x1b[?62c", true, ScreenPosition{3, 4},
        "\x1b[?0u"},
       {"status strings not asked for", "\x1bP1$r2 q\x1b\\\x1b[4;4R\x1b[?6c", true,
