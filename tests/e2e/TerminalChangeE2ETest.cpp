@@ -172,6 +172,79 @@ TEST(Resize, ShrinkingBelowTheReplysWidthShowsItsRequestOnce) {
   }
 }
 
+// Rows that show the prompt's title.
+int PromptCount(TerminalSession& session) {
+  int prompts = 0;
+  for (int at = 1; at <= session.Rows(); ++at) {
+    if (Row(session, at).find("Night Owl BBS>") != std::string::npos) ++prompts;
+  }
+  return prompts;
+}
+
+// A reply that runs over two rows, below the list of commands, narrowed twice.
+// libvterm cuts the rows off; Konsole (here its stand-in) wraps each line anew
+// and pushes the rows below down, so that the cursor comes one row lower, in
+// the same column where its cell still fits, and at the second narrowing takes
+// the reply's two rows, which it wrapped itself, for one line. Either way the
+// prompt shows once, with the reply laid out after it for each new width and
+// the cursor after the reply. (tmux wraps anew too, but keeps the cursor's row
+// and pushes the rows above it up: with the cursor in a column that still fits
+// that cannot be told from cutting.)
+TEST(Resize, NarrowingAReplyOfTwoRowsShowsThePromptOnce) {
+  for (const bool rewrapLines : {false, true}) {
+    SCOPED_TRACE(rewrapLines ? "libvterm wrapping lines anew as Konsole" : "libvterm");
+    const SampleBoard board;
+    PtyOptions options = board.Options();
+    options.rewrapLinesOnResize = rewrapLines;
+    const auto session = StartSession(Emulator::kLibvterm, options);
+    ASSERT_TRUE(AtFirstPrompt(*session)) << session->Describe();
+    // Below the list of commands, which stays above the reply.
+    session->Type("?");
+    session->Type(keys::kEnter);
+    ASSERT_TRUE(session->WaitFor([&] { return LastPromptRow(*session) == 8; }))
+        << session->Describe();
+    const std::string reply = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
+    session->Type(reply);
+    ASSERT_TRUE(session->WaitFor([&] {
+      return Row(*session, 9) == reply.substr(80 - kPromptLength) &&
+             session->CursorPosition() == GridPosition{9, kPromptLength + 61 - 80};
+    })) << session->Describe();
+
+    const std::string laidOut = Row(*session, 8).substr(0, kPromptLength) + reply;
+    for (const int width : {60, 44}) {
+      SCOPED_TRACE(width);
+      session->Resize(width, 25);
+      int row = 0;
+      ASSERT_TRUE(session->WaitFor(
+          [&] {
+            row = LastPromptRow(*session);
+            if (session->Columns() != width || row == 0) return false;
+            std::string shown;
+            for (int at = row; at <= session->Rows() && shown.size() < laidOut.size(); ++at) {
+              shown += session->RowText(at);
+            }
+            const int cells = kPromptLength + static_cast<int>(reply.size());
+            return shown.substr(0, laidOut.size()) == laidOut &&
+                   session->CursorPosition() ==
+                       GridPosition{row + cells / width, cells % width + 1};
+          },
+          3s))
+          << session->Describe();
+      EXPECT_EQ(PromptCount(*session), 1) << session->Describe();
+      // Nothing of the old rows is left below the reply.
+      const int lastRow = row + (kPromptLength + static_cast<int>(reply.size())) / width;
+      for (int below = lastRow + 1; below <= lastRow + 3; ++below) {
+        EXPECT_EQ(Row(*session, below), "") << "row " << below << "\n" << session->Describe();
+      }
+    }
+    session->Type(keys::Ctrl('u'));
+    session->Type(keys::kEnter);
+    ASSERT_TRUE(session->WaitFor([&] { return PromptCount(*session) == 2; }))
+        << session->Describe();
+    QuitAndExpectCleanEnd(*session);
+  }
+}
+
 // The program as a job of job_shell, a job-control shell in miniature.
 class JobUnderShell {
  public:

@@ -155,7 +155,8 @@ std::string Printable(std::string_view bytes) {
 PtyProgram::PtyProgram(const PtyOptions& options)
     : screen(options.size.columns, options.size.rows),
       answerQueries(options.answerQueries),
-      answerStatusStrings(options.answerStatusStrings) {
+      answerStatusStrings(options.answerStatusStrings),
+      rewrapLinesOnResize(options.rewrapLinesOnResize) {
   screen.Feed(options.shownBefore);
   screen.TakeAnswers();
   try {
@@ -426,7 +427,13 @@ void PtyProgram::Type(std::string_view bytes) {
 }
 
 void PtyProgram::Resize(int columns, int rows) {
-  screen.Resize(columns, rows);
+  if (rewrapLinesOnResize) {
+    // The screen as the program left it, before it is moved.
+    TakeTerminalOutput();
+    screen.ResizeRewrappingLines(columns, rows);
+  } else {
+    screen.Resize(columns, rows);
+  }
   winsize windowSize{};
   windowSize.ws_col = static_cast<unsigned short>(columns);
   windowSize.ws_row = static_cast<unsigned short>(rows);

@@ -108,6 +108,9 @@ struct PtyOptions {
   bool captureStandardError = false;
   // The pty's erase character (VERASE); the pty's default is 0x7F.
   std::optional<unsigned char> eraseCharacter;
+  // A resize wraps the screen's lines anew as Konsole does
+  // (VirtualScreen::ResizeRewrappingLines), in place of libvterm's cutting.
+  bool rewrapLinesOnResize = false;
 };
 
 class PtyProgram {
@@ -191,6 +194,7 @@ class PtyProgram {
   bool answerQueries = true;
   bool reading = true;
   bool answerStatusStrings = false;
+  bool rewrapLinesOnResize = false;
   std::string toTerminal;
   std::string inputBytes;
   std::size_t inputWritten = 0;

@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <stdexcept>
@@ -142,6 +143,110 @@ void VirtualScreen::Resize(int columnCount, int rowCount) {
   columns = columnCount;
   rows = rowCount;
   vterm_set_size(terminal, rows, columns);
+}
+
+namespace {
+
+// The SGR that draws a cell as it is shown, colours in 24 bits.
+std::string CellPen(const ScreenCell& cell) {
+  std::string pen = "\x1b[0";
+  const auto rgb = [&pen](int kind, Rgb colour) {
+    pen += ";" + std::to_string(kind) + ";2;" + std::to_string(colour.red) + ";" +
+           std::to_string(colour.green) + ";" + std::to_string(colour.blue);
+  };
+  if (!cell.defaultForeground) rgb(38, cell.foreground);
+  if (!cell.defaultBackground) rgb(48, cell.background);
+  if (cell.bold) pen += ";1";
+  if (cell.underline) pen += ";4";
+  if (cell.blink) pen += ";5";
+  if (cell.reverse) pen += ";7";
+  return pen + "m";
+}
+
+bool IsBlank(const ScreenCell& cell) { return cell.text == U" "; }
+
+}  // namespace
+
+void VirtualScreen::ResizeRewrappingLines(int columnCount, int rowCount) {
+  if (columnCount < 1 || rowCount < 1)
+    throw std::invalid_argument("an emulated screen needs a cell");
+  continuesLine.resize(static_cast<std::size_t>(rows), false);
+  // The lines as they stand, their ends' blanks dropped, and where the cursor
+  // is in its line.
+  std::vector<std::vector<ScreenCell>> lines;
+  std::size_t cursorLine = 0;
+  std::size_t cursorOffset = 0;
+  std::size_t cursorRowStart = 0;
+  for (int row = 1; row <= rows; ++row) {
+    if (lines.empty() || !continuesLine[static_cast<std::size_t>(row - 1)]) lines.emplace_back();
+    std::vector<ScreenCell>& line = lines.back();
+    if (row == cursor.row) {
+      cursorLine = lines.size() - 1;
+      cursorRowStart = line.size();
+      cursorOffset = line.size() + static_cast<std::size_t>(cursor.column - 1);
+    }
+    for (int column = 1; column <= columns; ++column) line.push_back(CellAt(row, column));
+  }
+  for (std::vector<ScreenCell>& line : lines) {
+    while (!line.empty() && IsBlank(line.back())) line.pop_back();
+  }
+  // The lines cut into rows of the new width.
+  const auto width = static_cast<std::size_t>(columnCount);
+  std::vector<std::vector<ScreenCell>> newRows;
+  std::vector<bool> newContinues;
+  std::size_t cursorRow = 0;
+  int cursorColumn = 1;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::vector<ScreenCell>& line = lines[index];
+    const std::size_t parts = std::max<std::size_t>(1, (line.size() + width - 1) / width);
+    if (index == cursorLine) {
+      // Beyond its line's end the cursor keeps its column, on the part where
+      // its row began.
+      const std::size_t offset = cursorOffset < line.size() ? cursorOffset : cursorRowStart;
+      cursorRow = newRows.size() + offset / width;
+      cursorColumn =
+          cursorOffset < line.size()
+              ? static_cast<int>(offset % width) + 1
+              : std::min(static_cast<int>(cursorOffset - cursorRowStart) + 1, columnCount);
+    }
+    for (std::size_t part = 0; part < parts; ++part) {
+      const std::size_t from = std::min(part * width, line.size());
+      const std::size_t to = std::min(from + width, line.size());
+      newRows.emplace_back(line.begin() + static_cast<std::ptrdiff_t>(from),
+                           line.begin() + static_cast<std::ptrdiff_t>(to));
+      newContinues.push_back(part > 0);
+    }
+  }
+  // Rows beyond the screen: blank ones below the cursor go first, then the top.
+  const auto height = static_cast<std::size_t>(rowCount);
+  while (newRows.size() > height && newRows.size() - 1 > cursorRow && newRows.back().empty()) {
+    newRows.pop_back();
+    newContinues.pop_back();
+  }
+  while (newRows.size() > height) {
+    newRows.erase(newRows.begin());
+    newContinues.erase(newContinues.begin());
+    --cursorRow;
+  }
+  newContinues.resize(height, false);
+  Resize(columnCount, rowCount);
+  // Drawn anew, with the program's own pen and saved cursor kept (DECSC).
+  std::string drawing =
+      "\x1b"
+      "7\x1b[0m\x1b[2J";
+  for (std::size_t row = 0; row < newRows.size(); ++row) {
+    for (std::size_t column = 0; column < newRows[row].size(); ++column) {
+      drawing += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+      drawing += CellPen(newRows[row][column]) + newRows[row][column].Utf8();
+    }
+  }
+  drawing +=
+      "\x1b"
+      "8\x1b[" +
+      std::to_string(cursorRow + 1) + ";" + std::to_string(cursorColumn) + "H";
+  Feed(drawing);
+  TakeAnswers();
+  continuesLine = newContinues;
 }
 
 ScreenCell VirtualScreen::CellAt(int row, int column) const {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness/PcColors.h"
 
@@ -62,6 +63,15 @@ class VirtualScreen {
   // device attributes, mode reports), in order; taken and cleared.
   std::string TakeAnswers();
   void Resize(int columns, int rows);
+  // Resizes as Konsole does, standing in for it: each line is wrapped anew at
+  // the new width, a line being a row and the rows that an earlier rewrap
+  // made of it (blanks at its end not counted); the rows stay from the top
+  // down, pushed down by the rows that wrapping adds (the top ones go when
+  // the screen is full), and the cursor goes with its cell, or in its column
+  // to the line's first row where the line ended before it. Rows the program
+  // scrolls afterwards are not followed: a stand-in for a resize of a still
+  // screen.
+  void ResizeRewrappingLines(int columns, int rows);
 
   int Columns() const { return columns; }
   int Rows() const { return rows; }
@@ -101,6 +111,9 @@ class VirtualScreen {
   GridPosition cursor;
   bool cursorVisible = true;
   bool alternateScreen = false;
+  // For ResizeRewrappingLines: the rows, 0-based, that go on the line of the
+  // row above them.
+  std::vector<bool> continuesLine;
   bool cursorBlinking = true;
   CursorLook cursorShape = CursorLook::kBlock;
   int bells = 0;

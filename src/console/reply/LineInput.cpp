@@ -29,7 +29,7 @@ class ReplyEditor final : public ScreenFollower {
         layout(textScreen, echoed) {}
 
   std::string Edit();
-  void TerminalChanged(bool continued) override;
+  void TerminalChanged(bool continued, std::optional<int> rowsDown) override;
 
  private:
   std::optional<Key> NextKey(bool keyWaiting);
@@ -100,8 +100,8 @@ std::string ReplyEditor::Edit() {
   }
 }
 
-void ReplyEditor::TerminalChanged(bool continued) {
-  layout.Reshow(state.line, state.cursorIndex, continued);
+void ReplyEditor::TerminalChanged(bool continued, std::optional<int> rowsDown) {
+  layout.Reshow(state.line, state.cursorIndex, continued, rowsDown);
   layout.PlaceCursor(state.line, state.cursorIndex);
 }
 

@@ -102,28 +102,62 @@ void ReplyLayout::PlaceCursor(std::string_view line, std::size_t cursorIndex) {
   if (screen.PrintPosition() != at) screen.SetPrintPosition(at);
 }
 
-std::size_t ReplyLayout::RowsAboveAfterResize(std::size_t cursorIndex) const {
+ReplyLayout::OldRows ReplyLayout::OldRowsAfterResize(std::size_t cursorIndex,
+                                                     std::optional<int> rowsDown) const {
   const Place old = PlaceOf(cursorIndex);
   const std::size_t rowsAbove = std::min(old.rowIndex, replyRows.size() - 1);
-  // A terminal that cuts rows off at the new width (xterm) leaves the cursor in
-  // its last column. One that wraps them anew (tmux, kitty) puts every old row
-  // that no longer fits on several rows, the cursor on the part its cell went
-  // to: that column alone shows which of the two happened (a cursor on the
-  // last column could be either, and is taken as cut).
-  const int width = screen.Columns();
-  const int columnWrapped = (old.column - 1) % width + 1;
-  const bool wrappedAnew = old.column > width && columnWrapped != width &&
-                           screen.PrintPosition().column == columnWrapped;
-  if (!wrappedAnew) return rowsAbove;
-  const auto partsOfAFullRow = static_cast<std::size_t>((columns + width - 1) / width);
-  return rowsAbove * partsOfAFullRow + static_cast<std::size_t>((old.column - 1) / width);
+  const auto width = static_cast<std::size_t>(screen.Columns());
+  const auto oldColumn = static_cast<std::size_t>(old.column);
+  // A terminal that cuts rows off at the new width (xterm) leaves every row
+  // where it was and the cursor in its column, or the last one. One that
+  // wraps each line anew (tmux, Konsole, kitty) makes several rows of every
+  // line that no longer fits; the rows of the reply above the cursor's are
+  // full ones. The cursor goes with its cell: to the part of its row that the
+  // cell went to, or of the whole reply where the terminal took the reply's
+  // rows for one line (rows it had itself wrapped before).
+  struct Wrapping {
+    std::size_t rowsAbove;
+    int column;
+  };
+  const std::size_t partsOfAFullRow = (static_cast<std::size_t>(columns) + width - 1) / width;
+  const std::size_t offsetInReply = rowsAbove * static_cast<std::size_t>(columns) + oldColumn - 1;
+  const Wrapping cut{rowsAbove, static_cast<int>(std::min(oldColumn, width))};
+  const Wrapping eachRow{rowsAbove * partsOfAFullRow + (oldColumn - 1) / width,
+                         static_cast<int>((oldColumn - 1) % width) + 1};
+  const Wrapping wholeReply{offsetInReply / width, static_cast<int>(offsetInReply % width) + 1};
+  const std::size_t oldRowCount = replyRows.size();
+  const OldRows asCut{cut.rowsAbove, oldRowCount};
+  const auto wrapped = [&](std::size_t above) {
+    return OldRows{above, oldRowCount * partsOfAFullRow};
+  };
+  const int column = screen.PrintPosition().column;
+  // The column tells the ways apart where they put the cursor in different
+  // columns. Where it does not, the row does: only wrapping moves the cursor's
+  // row (Konsole pushes the rows below a line that grew down; tmux keeps the
+  // cursor's row and pushes the rows above it up, which shows like cutting).
+  if (column != cut.column) {
+    if (column == eachRow.column) return wrapped(eachRow.rowsAbove);
+    if (column == wholeReply.column) return wrapped(wholeReply.rowsAbove);
+    return asCut;
+  }
+  if (!rowsDown || *rowsDown == 0) return asCut;
+  // Konsole puts a cursor that stood past the end of a line it had wrapped
+  // itself on the line's first row, in its column: up as many rows as it
+  // stood below that row.
+  if (*rowsDown < 0) {
+    return wrapped(rowsAbove - std::min(rowsAbove, static_cast<std::size_t>(-*rowsDown)));
+  }
+  if (column == eachRow.column) return wrapped(eachRow.rowsAbove);
+  if (column == wholeReply.column) return wrapped(wholeReply.rowsAbove);
+  return wrapped(rowsAbove * partsOfAFullRow);
 }
 
-void ReplyLayout::Reshow(std::string_view line, std::size_t cursorIndex, bool continued) {
+void ReplyLayout::Reshow(std::string_view line, std::size_t cursorIndex, bool continued,
+                         std::optional<int> rowsDown) {
   if (!echo) return;
-  // In the old layout: the rows the reply took, those above the cursor's, and
-  // how far its cells reached.
-  const std::size_t oldRowCount = replyRows.size();
+  // In the old layout: the rows the reply took (after a resize: takes now),
+  // and how far its cells reached.
+  std::size_t oldRowCount = replyRows.size();
   const std::size_t oldShown = std::max(shownLength, line.size());
   int firstRow = 0;
   int firstColumn = 1;
@@ -131,9 +165,10 @@ void ReplyLayout::Reshow(std::string_view line, std::size_t cursorIndex, bool co
     if (screen.PrintPosition().column > 1) screen.NewLineOnScreen();
     firstRow = screen.PrintPosition().row;
   } else {
+    const OldRows old = OldRowsAfterResize(cursorIndex, rowsDown);
+    oldRowCount = old.taken;
     firstRow =
-        std::max(screen.PrintPosition().row - static_cast<int>(RowsAboveAfterResize(cursorIndex)),
-                 screen.WindowTop());
+        std::max(screen.PrintPosition().row - static_cast<int>(old.above), screen.WindowTop());
     firstColumn = std::min(requestColumn, screen.Columns());
   }
   screen.SetPrintPosition({firstRow, firstColumn});

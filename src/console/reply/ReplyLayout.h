@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -33,12 +34,14 @@ class ReplyLayout {
   // After a resize or a continue, once the screen has put the print position
   // where the terminal has its cursor: the request text and the reply are
   // drawn again, laid out for the size now. After a resize they start on the
-  // row the reply began on, found from the cursor, which stood in the reply;
-  // after a continue, where the shell left the cursor (on the next row when
-  // it is not at a row's start). Blanks follow over what the old layout
-  // showed beyond the line (for a reply of more than one row: to the end of
-  // its last row and over the old rows below it).
-  void Reshow(std::string_view line, std::size_t cursorIndex, bool continued);
+  // row the reply began on, found from the cursor, which stood in the reply,
+  // and from how many rows lower the terminal put it (`rowsDown`, see
+  // ScreenFollower); after a continue, where the shell left the cursor (on
+  // the next row when it is not at a row's start). Blanks follow over what
+  // the old layout showed beyond the line (for a reply of more than one row:
+  // to the end of its last row and over the old rows below it).
+  void Reshow(std::string_view line, std::size_t cursorIndex, bool continued,
+              std::optional<int> rowsDown = std::nullopt);
 
  private:
   struct Place {
@@ -48,8 +51,13 @@ class ReplyLayout {
 
   Place PlaceOf(std::size_t index) const;
   // After a resize, before the layout follows the new width: how many rows
-  // above the terminal's cursor the reply's first row now stands.
-  std::size_t RowsAboveAfterResize(std::size_t cursorIndex) const;
+  // above the terminal's cursor the reply's first row now stands, and at most
+  // how many rows the reply now takes.
+  struct OldRows {
+    std::size_t above;
+    std::size_t taken;
+  };
+  OldRows OldRowsAfterResize(std::size_t cursorIndex, std::optional<int> rowsDown) const;
   ScreenPosition PositionOf(std::size_t index) const;
   void NewReplyRow(std::uint8_t firstByte);
 

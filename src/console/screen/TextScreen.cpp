@@ -491,7 +491,13 @@ void TextScreen::ApplyResize() {
     }
     DrawSoftKeyLine();
   }
-  if (follower != nullptr) follower->TerminalChanged(change->continued);
+  if (follower != nullptr) {
+    std::optional<int> rowsDown;
+    if (!change->continued && change->cursor && change->cursorBefore && rows == oldRows) {
+      rowsDown = change->cursor->row - change->cursorBefore->row;
+    }
+    follower->TerminalChanged(change->continued, rowsDown);
+  }
   terminal.SetCursor(displayCursor, cursorShape);
   // A change mostly comes while the program waits for a key: shown at once.
   terminal.Flush();

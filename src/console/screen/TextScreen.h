@@ -19,7 +19,11 @@ namespace kelvane {
 // cursor, and the model knows no cell of the terminal's content.
 class ScreenFollower {
  public:
-  virtual void TerminalChanged(bool continued) = 0;
+  // `rowsDown`: after a resize that kept the number of rows, how many rows
+  // lower the terminal now says its cursor is (a terminal that wraps lines
+  // anew at the new width may push what is below them down); nullopt when
+  // the terminal does not say, or the number of rows changed.
+  virtual void TerminalChanged(bool continued, std::optional<int> rowsDown) = 0;
 
  protected:
   ~ScreenFollower() = default;
