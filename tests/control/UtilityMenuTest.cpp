@@ -53,15 +53,25 @@ TEST(UtilityMenu, GoesBackToThePromptOnZero) {
   EXPECT_EQ(f.CommandsRun(), Calls{});
 }
 
-TEST(RunUtility, AnEntryTooLongForACommandLineStopsWithError5) {
-  BoardFiles files;
-  files.extfiles = std::string(125, 'x') + "\r\n";
-  ControlFixture f(files);
-  EXPECT_EQ(f.Run("e\r1\r"), 5);
-  EXPECT_EQ(f.CommandsRun(), Calls{});
-  EXPECT_TRUE(f.output.bytes.ends_with("Illegal function call in module KELVANE  at address " +
-                                       std::string("0012:0001\r\n")))
-      << f.output.bytes;
+// A command line holds 124 characters at most; a longer entry runs nothing.
+TEST(RunUtility, AnEntryLongerThanACommandLineStopsWithError5) {
+  const std::string longest(124, 'x');
+  {
+    BoardFiles files;
+    files.extfiles = longest + "\r\n";
+    ControlFixture f(files);
+    EXPECT_EQ(f.Run("e\r1\r0\rq\r"), 0);
+    EXPECT_EQ(f.CommandsRun(), (Calls{{"-c", longest}}));
+  }
+  {
+    BoardFiles files;
+    files.extfiles = longest + "y\r\n";
+    ControlFixture f(files);
+    EXPECT_EQ(f.Run("e\r1\r"), 5);
+    EXPECT_EQ(f.CommandsRun(), Calls{});
+    EXPECT_TRUE(f.output.bytes.ends_with(StopReport("Illegal function call", "0012:0001")))
+        << f.output.bytes;
+  }
 }
 
 }  // namespace
