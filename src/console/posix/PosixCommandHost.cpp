@@ -86,8 +86,10 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
     return StartResultOfSpawnError(run.startError);
   }
   run.waitStatus = WaitForCommand(child);
-  noteEnd();
+  // The terminal is the program's again before the log is written, which a
+  // termination may end with TerminationRequested.
   if (programInForeground) RegainForeground(terminalFd, programGroup);
+  noteEnd();
   return StartResult::kStarted;
 }
 
