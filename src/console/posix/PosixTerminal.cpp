@@ -426,6 +426,9 @@ void PosixTerminal::TakeTypedAhead(tcflag_t commandInputModes) {
   const auto count = static_cast<std::size_t>(waiting);
   std::string got;
   while (got.size() < count) {
+    // Never a wait: what another reader of the terminal took meanwhile is gone.
+    pollfd readable{inputFd, POLLIN, 0};
+    if (poll(&readable, 1, 0) != 1 || (readable.revents & POLLIN) == 0) break;
     std::array<char, 256> bytes{};
     const ssize_t read = ::read(inputFd, bytes.data(), std::min(bytes.size(), count - got.size()));
     // Cut short (a signal): the rest comes in as keys of their own.

@@ -391,6 +391,46 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
   EXPECT_EQ(Output(), "\x1b[1;24r\x1b[24H\n\x1b[2K");
 }
 
+// Keys typed while a command had the terminal wait as the command's settings
+// queued them (cooked: an Enter as a line feed); taken back, they are the keys
+// that were typed, in their order, an unfinished line included.
+TEST_F(PtyTerminal, TakesBackKeysTypedWhileACommandRanAsTheyWereTyped) {
+  struct Case {
+    const char* name;
+    tcflag_t commandInputModes;  // added to the terminal's own by the command
+    std::string_view typed;
+    std::string_view echoed;  // by the terminal's driver, once it has queued them
+    std::string_view keys;
+  };
+  const Case cases[] = {
+      {"an Enter queued as a line feed", 0, "0\r", "0\r\n", "0\r"},
+      {"an unfinished line after it", 0, "1\rab", "1\r\nab", "1\rab"},
+      {"CR and LF swapped by the command", INLCR, "\r\n", "\r\n^M", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    terminal->HandOver();
+    Output();
+    termios command = ownSettings;
+    command.c_iflag |= c.commandInputModes;
+    ASSERT_EQ(tcsetattr(pty->slave, TCSANOW, &command), 0);
+    ASSERT_EQ(write(pty->master, c.typed.data(), c.typed.size()),
+              static_cast<ssize_t>(c.typed.size()));
+    const std::string echo = ReadUntil(pty->master, c.echoed);
+    ASSERT_NE(echo.find(c.echoed), std::string::npos) << ::testing::PrintToString(echo);
+    std::future<std::string> asked = AnswerQuery("\x1b[5;1R\x1b[?62c");
+    terminal->TakeBack();
+    asked.get();
+    std::string keys;
+    for (InputBytes::Result next = terminal->Next(100); next.status == InputBytes::Status::kByte;
+         next = terminal->Next(100)) {
+      keys += static_cast<char>(next.byte);
+    }
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
 TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {
   Start();
   terminal->ScrollUp(1, 24, 0x1E);
