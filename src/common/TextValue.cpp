@@ -1,6 +1,6 @@
 #include "common/TextValue.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "common/KelvaneError.h"
 
@@ -16,9 +16,15 @@ void PrependText(std::string& target, std::initializer_list<std::string_view> pi
   for (const std::string_view piece : pieces) length += piece.size();
   if (length > kMaxTextLength - target.size()) RaiseError(errors::kIllegalFunctionCall);
   // One move of what was there, then the pieces into the room it left.
-  target.insert(0, length, '\0');
-  auto at = target.begin();
-  for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
+  const std::size_t old = target.size();
+  target.resize(old + length);
+  char* const text = target.data();
+  std::memmove(text + length, text, old);
+  std::size_t at = 0;
+  for (const std::string_view piece : pieces) {
+    std::memcpy(text + at, piece.data(), piece.size());
+    at += piece.size();
+  }
 }
 
 }  // namespace kelvane

@@ -26,6 +26,19 @@ bool IsDirectory(const std::string& path) {
 
 bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
 
+// Of the entries whose case-free form is caseFree, the first in byte order.
+std::optional<std::string> FirstCaseFreeMatch(DIR* stream, const std::string& caseFree) {
+  std::optional<std::string> first;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (IsDotOrDotDot(name)) continue;
+    const std::optional<std::string> form = CaseFreeForm(name);
+    if (!form || *form != caseFree) continue;
+    if (!first || name < *first) first = std::string(name);
+  }
+  return first;
+}
+
 }  // namespace
 
 std::string JoinEntry(const std::string& directory, std::string_view entryName) {
@@ -57,15 +70,13 @@ std::optional<std::string> FindEntry(const std::string& directory, const PathCom
     if (std::optional<std::string> given = tryName(component.given)) return given;
     return tryName(LowerCaseSpelling(component.given));
   }
-  std::optional<std::string> first;
-  while (const dirent* entry = readdir(stream.get())) {
-    const std::string_view name = entry->d_name;
-    if (IsDotOrDotDot(name)) continue;
-    const std::optional<std::string> caseFree = CaseFreeForm(name);
-    if (!caseFree || *caseFree != component.caseFree) continue;
-    if (!first || name < *first) first = std::string(name);
-  }
-  return first;
+  return FirstCaseFreeMatch(stream.get(), component.caseFree);
+}
+
+std::optional<std::string> FindEntryInCurrentDirectory(const PathComponent& component) {
+  const DirectoryStream stream(opendir("."));
+  if (!stream) return std::nullopt;
+  return FirstCaseFreeMatch(stream.get(), component.caseFree);
 }
 
 LocatedFile LocateFile(const ResolvedName& name) {

@@ -42,6 +42,11 @@ LocatedFile LocateFile(const ResolvedName& name);
 // current directory names exactly the entry spelled as given.
 std::optional<std::string> FindEntry(const std::string& directory, const PathComponent& component);
 
+// For a name of one entry whose upper-case spelling is not there: the entry
+// of the current directory that FindEntry would take, from one read of it;
+// nothing when it cannot be read or has none.
+std::optional<std::string> FindEntryInCurrentDirectory(const PathComponent& component);
+
 struct DirectoryEntry {
   std::string name;
   dev_t device = 0;

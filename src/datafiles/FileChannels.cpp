@@ -180,7 +180,17 @@ void FileChannels::OpenForInput(FileChannel& channel, const ResolvedName& name) 
   // reports it as it always has.
   if (!name.upperCasePath.empty()) {
     channel.handle = OpenRetrying(name.upperCasePath.c_str(), kFlags);
-    if (channel.handle >= 0) channel.fullPath = name.upperCasePath;
+    if (channel.handle >= 0) {
+      channel.fullPath = name.upperCasePath;
+    } else if (errno == ENOENT) {
+      // No entry in upper case: one read of the current directory names the
+      // entry the walk would reach, which opens as it is unless it is a link;
+      // a link, or anything else that fails, is left to the walk.
+      if (std::optional<std::string> entry = FindEntryInCurrentDirectory(name.components.back())) {
+        channel.handle = OpenRetrying(entry->c_str(), kFlags);
+        if (channel.handle >= 0) channel.fullPath = std::move(*entry);
+      }
+    }
   }
   if (channel.handle < 0) {
     ResolvedName withDirectory = name;

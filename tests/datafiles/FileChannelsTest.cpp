@@ -149,6 +149,24 @@ TEST(OpenFile, WithoutACurrentDirectoryARelativeInputNameIsUnavailableBeforeAnyC
 
 // One file, one directory and channel 1 open for input on the file; channel 2
 // is free before each open and must still be free after a failed one.
+// An entry that differs from the name in letter case and is a link: the link
+// is followed only as the rule for links in a directory that others may write
+// says, however the entry was found.
+TEST(OpenFile, AnEntryFoundWithoutRegardToCaseThatIsALinkGoesByTheRuleForLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link owned by another user can only be made as root";
+  TempDirectory directory;
+  ASSERT_EQ(chmod(directory.Path().c_str(), 01777), 0);
+  directory.WriteFile("TARGET.TXT", "kept\r\n");
+  fs::create_symlink("TARGET.TXT", "title.cnf");
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(lchown("title.cnf", kNobody, kNobody), 0);
+  FileChannels files;
+  EXPECT_EQ(RaisedError([&] { files.OpenFile("I", 1, "TITLE.CNF"); }),
+            errors::kPathFileAccessError);
+  ASSERT_EQ(lchown("title.cnf", 0, 0), 0);
+  EXPECT_EQ(RaisedError([&] { files.OpenFile("I", 1, "TITLE.CNF"); }), 0);
+}
+
 class OpenFileChecks : public ::testing::Test {
  protected:
   void SetUp() override {
