@@ -87,7 +87,7 @@ TEST(ReadReply, ARejectedReplyIsAskedForAgainWithTheRequestsOwnPrompt) {
 // reply typed so far, the hit-any-key prompt, and a clean end.
 TEST(ShowPrompt, CtrlCIsTheBreakStop) {
   ControlFixture f({}, ConsoleKind::kTerminal);
-  f.keys.Type("bb\x03").Pause().Type(" ");
+  f.keys.Keys("bb<c-c>").Pause().Type(" ");
   EXPECT_EQ(f.Run(""), 0);
   EXPECT_EQ(f.terminal.RowText(1), "00:00:00:01-01-1980:Night Owl>bb*Break*");
   EXPECT_EQ(f.terminal.RowText(2), "Hit any key to return to system");

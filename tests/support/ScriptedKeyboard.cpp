@@ -19,6 +19,11 @@ ScriptedKeyboard& ScriptedKeyboard::Type(std::string_view bytes) {
   return *this;
 }
 
+ScriptedKeyboard& ScriptedKeyboard::Keys(std::string_view names) {
+  for (const Key& key : ParseKeys(names)) Press(key);
+  return *this;
+}
+
 ScriptedKeyboard& ScriptedKeyboard::Pause() {
   lastBurstOpen = false;
   return *this;

@@ -23,6 +23,8 @@ class ScriptedKeyboard final : public Keyboard {
   // Adds a key, or one byte key per byte, to the last burst.
   ScriptedKeyboard& Press(Key key);
   ScriptedKeyboard& Type(std::string_view bytes);
+  // Adds the keys of a text of key names (ParseKeys in KeyText.h): "bb<c-c>".
+  ScriptedKeyboard& Keys(std::string_view names);
   // Ends the last burst: what is pressed next is a burst of its own.
   ScriptedKeyboard& Pause();
   // A whole burst of its own, typed once the program waits.
