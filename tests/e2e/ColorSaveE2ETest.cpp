@@ -121,9 +121,11 @@ class HeldSave : public ::testing::Test {
     bool signalled = false;
     bool stillRunning = false;
     const std::vector<std::string> before = EntriesOf(board.Path());
-    // The save comes a second or two after the start; a program that ends or
-    // takes longer than this never reaches the held call.
-    const auto giveUp = std::chrono::steady_clock::now() + kRunDeadline / 2;
+    // The save comes a second or two after the start; a program that ends first
+    // or takes longer than this never reaches the held call. The run itself is
+    // killed at kRunDeadline, which leaves the held call its second.
+    constexpr auto kHoldDeadline = kRunDeadline - 2s;
+    const auto giveUp = std::chrono::steady_clock::now() + kHoldDeadline;
     const auto signalWhenHeld = [&](pid_t tracer) {
       while (StillRunning(tracer) && std::chrono::steady_clock::now() < giveUp) {
         const std::optional<fs::path> newFile = NewColorFile(board.Path(), before);
@@ -145,7 +147,7 @@ class HeldSave : public ::testing::Test {
     EXPECT_TRUE(signalled) << "gave up waiting for the save to reach " << heldCall
                            << " with the new file at " << bytesWhenHeld << " bytes: "
                            << (stillRunning ? "it had not after " +
-                                                  std::to_string((kRunDeadline / 2).count()) + " s"
+                                                  std::to_string(kHoldDeadline.count()) + " s"
                                             : "the program ended first")
                            << "; " << run.errors;
     return run;
