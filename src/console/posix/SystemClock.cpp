@@ -33,6 +33,8 @@ void SystemClock::WaitPass(std::chrono::microseconds passLength, int passesLeft)
     --passesAhead;
     return;
   }
+  // This pass is always one of those left.
+  passesLeft = std::max(passesLeft, 1);
   const auto start = std::chrono::steady_clock::now();
   WaitForWake(passLength * passesLeft);
   const long passesWaited = (std::chrono::steady_clock::now() - start) / passLength;
