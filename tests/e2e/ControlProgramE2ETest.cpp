@@ -423,6 +423,19 @@ TEST(RunUtility, TurnsOffMouseReportsThatTheCommandLeftOn) {
   LeaveTheMenuAndQuit(program);
 }
 
+// A command that leaves the application cursor keys on would have the arrows
+// come as SS3, which is PuTTY's Ctrl with the arrow: the take-back sets the
+// normal cursor keys the keys are read in.
+TEST(RunUtility, SetsTheNormalCursorKeysThatTheKeysAreReadIn) {
+  BoardFiles files;
+  files.extfiles = "printf '\\033[?1h'\r\n";
+  const BoardFixture board(files);
+  PtyProgram program(BoardOptions(board, true));
+  RunTheFirstUtility(program);
+  EXPECT_EQ(program.Screen().DecPrivateMode(1), false) << "application cursor keys";
+  LeaveTheMenuAndQuit(program);
+}
+
 // A full-screen command that was killed leaves the alternate screen and the
 // application cursor keys and keypad on; after the end the shell must show its
 // own screen and get its keys in their normal forms.
