@@ -1,9 +1,12 @@
+#include <array>
+#include <charconv>
 #include <optional>
 
 #include "control/Board.h"
 #include "control/BoardColors.h"
 #include "control/BoardReading.h"
 #include "control/check/FileChecks.h"
+#include "datafiles/NumberFields.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane {
@@ -23,9 +26,27 @@ std::string RangeText(std::size_t field) {
 }
 
 // A colour as the screen takes it: rounded, then judged by its range.
-std::string ColorText(std::size_t field, float value) {
+// A colour number as the file gives it: its number text, or, where that text
+// would read back as another number (31.499998 is written as 31.5), the
+// shortest digits that give the number itself.
+std::string NumberShown(float value) {
   std::string shown = FormatNumber(value);
   shown.erase(0, shown.find_first_not_of(' '));
+  bool readsBack = false;
+  try {
+    readsBack = NumberAsReadBack(value) == value;
+  } catch (const KelvaneError&) {
+    // Its text reads back as no number at all: shown by its digits.
+  }
+  if (readsBack) return shown;
+  std::array<char, 32> digits{};
+  const std::to_chars_result end =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  return std::string(digits.data(), end.ptr);
+}
+
+std::string ColorText(std::size_t field, float value) {
+  std::string shown = NumberShown(value);
   if (ColorFaultOf(field, value) == errors::kOverflow) return shown + ", too large for a colour";
   const std::int16_t colour = RoundToInteger(value);
   if (std::to_string(colour) != shown) shown += ", taken as " + std::to_string(colour);
