@@ -231,6 +231,9 @@ TEST(Resize, NarrowingAReplyOfTwoRowsShowsThePromptOnce) {
           3s))
           << session->Describe();
       EXPECT_EQ(PromptCount(*session), 1) << session->Describe();
+      // The list stays above the prompt, where it was.
+      EXPECT_EQ(row, 8) << session->Describe();
+      EXPECT_EQ(Row(*session, 7), "T-Text editor") << session->Describe();
       // Nothing of the old rows is left below the reply.
       const int lastRow = row + (kPromptLength + static_cast<int>(reply.size())) / width;
       for (int below = lastRow + 1; below <= lastRow + 3; ++below) {

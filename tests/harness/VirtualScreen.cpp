@@ -200,14 +200,13 @@ void VirtualScreen::ResizeRewrappingLines(int columnCount, int rowCount) {
     const std::vector<ScreenCell>& line = lines[index];
     const std::size_t parts = std::max<std::size_t>(1, (line.size() + width - 1) / width);
     if (index == cursorLine) {
-      // Beyond its line's end the cursor keeps its column, on the part where
-      // its row began.
-      const std::size_t offset = cursorOffset < line.size() ? cursorOffset : cursorRowStart;
-      cursorRow = newRows.size() + offset / width;
+      // Beyond its line's end the cursor keeps its column, on the line's first
+      // row.
+      const bool inLine = cursorOffset < line.size();
+      cursorRow = newRows.size() + (inLine ? cursorOffset / width : 0);
       cursorColumn =
-          cursorOffset < line.size()
-              ? static_cast<int>(offset % width) + 1
-              : std::min(static_cast<int>(cursorOffset - cursorRowStart) + 1, columnCount);
+          inLine ? static_cast<int>(cursorOffset % width) + 1
+                 : std::min(static_cast<int>(cursorOffset - cursorRowStart) + 1, columnCount);
     }
     for (std::size_t part = 0; part < parts; ++part) {
       const std::size_t from = std::min(part * width, line.size());
