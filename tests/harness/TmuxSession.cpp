@@ -57,18 +57,7 @@ std::string RunCapturing(const std::vector<std::string>& argv, int& status) {
     _exit(127);
   }
   close(ends[1]);
-  std::string output;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(ends[0], buffer, sizeof buffer);
-    if (got > 0) {
-      output.append(buffer, static_cast<std::size_t>(got));
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
+  std::string output = ReadToEnd(ends[0]);
   close(ends[0]);
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

@@ -7,9 +7,7 @@
 
 namespace kelvane::testing {
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+std::string ReadToEnd(int fd) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -19,9 +17,15 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else {
-      break;
+      return bytes;
     }
   }
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes = ReadToEnd(fd);
   close(fd);
   return bytes;
 }
