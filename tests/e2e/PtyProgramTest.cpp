@@ -51,6 +51,33 @@ TEST(PtyProgram, TakesAllOutputOfAProgramThatEndsAtOnce) {
   EXPECT_EQ(program.Output().size(), 300000u);
 }
 
+// A wait that gives up says what it waited for. A wait for text on the screen
+// gives up as soon as the program has ended and shown all it wrote, since the
+// screen can change no more; a wait for anything else waits its time.
+TEST(PtyProgram, AWaitThatGivesUpSaysWhatItWaitedFor) {
+  {
+    PtyProgram program(Shell("printf 'shown'; exit 0"));
+    ASSERT_TRUE(program.WaitForExit()) << program.Describe();
+    EXPECT_FALSE(program.WaitForRowText(1, "never", Milliseconds(60000)));
+    EXPECT_TRUE(program.Describe().starts_with("gave up after "));
+    EXPECT_NE(program.Describe().find(
+                  "waiting for row 1 to show \"never\": the program ended without showing it"),
+              std::string::npos)
+        << program.Describe();
+  }
+  {
+    PtyProgram program(Shell("printf 'shown'; sleep 30"));
+    ASSERT_TRUE(program.WaitForText("shown")) << program.Describe();
+    EXPECT_FALSE(program.WaitForText("never", Milliseconds(100)));
+    EXPECT_NE(program.Describe().find("waiting for the text \"never\" on the screen\n"),
+              std::string::npos)
+        << program.Describe();
+    EXPECT_FALSE(program.WaitFor([] { return false; }, Milliseconds(100), "a sign of life"));
+    EXPECT_NE(program.Describe().find("ms waiting for a sign of life\n"), std::string::npos)
+        << program.Describe();
+  }
+}
+
 TEST(PtyProgram, AnswersTheCursorQueryOrNotAsAsked) {
   // The answer to DSR 6n comes back through the terminal; in the silent mode the
   // read times out after a second and nothing arrives.
