@@ -182,7 +182,7 @@ class BoardMaker {
     }
     std::string text = Joined(lines, board.colorsOnePerLine);
     // Blanks before the first number keep it on line 1, however many there are.
-    if (Chance(40)) text = std::string(1'100'000, ' ') + text;
+    if (count > 0 && Chance(40)) text = std::string(1'100'000, ' ') + text;
     return text;
   }
 
