@@ -14,6 +14,10 @@ constexpr const char* kPlantedLink =
     "a link on the way belongs to another user, in a directory that others may write";
 constexpr const char* kPlantedSpecialFile =
     "it is a FIFO or device of another user, in a directory that others may write";
+// The system's own word for this, "No such device or address", does not say
+// what the sysop can do about it.
+constexpr const char* kFifoWithoutReader =
+    "it is a FIFO that nothing reads: start its reader first";
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -56,7 +60,13 @@ std::unique_ptr<CommandLog> OpenCommandLog(const std::string& path, std::string&
       CommandLog::Open(byDescriptorLink ? path : followed.path, error, byDescriptorLink);
   if (!log) {
     // A link put in the log's place after the look.
-    whyNot = error == ELOOP ? kPlantedLink : std::strerror(error);
+    if (error == ELOOP) {
+      whyNot = kPlantedLink;
+    } else if (error == ENXIO && stat(path.c_str(), &reached) == 0 && S_ISFIFO(reached.st_mode)) {
+      whyNot = kFifoWithoutReader;
+    } else {
+      whyNot = std::strerror(error);
+    }
     return nullptr;
   }
   // And what was opened, in case another file was put in its place meanwhile.

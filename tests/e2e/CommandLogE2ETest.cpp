@@ -2,6 +2,7 @@
 // consoles at once; a log that cannot be opened stops the start, one that
 // cannot be written does not stop the console.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <future>
@@ -92,6 +93,14 @@ TEST(CommandLog, ALogThatCannotBeOpenedStopsTheStartOneThatFailsLaterDoesNot) {
   EXPECT_EQ(refused.output, "");
   EXPECT_EQ(refused.exitStatus, 2);
   EXPECT_TRUE(board.RecordedCalls().empty());
+
+  // A FIFO that nothing reads yet: said in the sysop's terms, not ENXIO's.
+  const std::string fifo = (board.Path() / "collector").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const RedirectedRun unread = RunLogged(board, fifo, "q\r");
+  EXPECT_EQ(unread.errors, "kelvane: cannot open the log '" + fifo +
+                               "': it is a FIFO that nothing reads: start its reader first\n");
+  EXPECT_EQ(unread.exitStatus, 2);
 
   // Every write to /dev/full fails for want of space.
   const RedirectedRun full = RunLogged(board, "/dev/full", "e\r1\r0\rq\r");
