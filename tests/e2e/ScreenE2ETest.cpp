@@ -133,7 +133,9 @@ class ScreenE2E : public ::testing::Test {
 
   // Ends the driver with a key and checks that the terminal is as it was found:
   // its settings, autowrap, the full scrolling region, the default cursor shown
-  // at the print position; the last row blank in the last colours.
+  // at the print position; the soft-key line, where it was shown, blank in the
+  // terminal's own colours (a blank in the board's would stay as a bar of its
+  // colour under the shell), and the last row as it was where it was not.
   void EndsLeavingTheTerminalAsFound(PtyProgram& program, int expectedStatus = 0) {
     EXPECT_FALSE(program.Screen().CursorVisible()) << "the cursor shows while the program draws";
     program.Type("x");
@@ -155,11 +157,17 @@ class ScreenE2E : public ::testing::Test {
       const GridPosition at{lastModel->position.row,
                             std::min(lastModel->position.column, lastModel->columns)};
       EXPECT_EQ(screen.CursorPosition(), at);
-      const AttributeLook look = LookOfAttribute(static_cast<std::uint8_t>(lastModel->attribute));
-      for (int column = 1; column <= std::min(lastModel->columns, screen.Columns()); ++column) {
-        const ScreenCell cell = screen.CellAt(lastModel->rows, column);
-        EXPECT_EQ(cell.Character(), U' ') << "last row, column " << column;
-        EXPECT_EQ(cell.background, look.background) << "last row, column " << column;
+      if (lastModel->softKeys) {
+        for (int column = 1; column <= std::min(lastModel->columns, screen.Columns()); ++column) {
+          const ScreenCell cell = screen.CellAt(lastModel->rows, column);
+          EXPECT_EQ(cell.Character(), U' ') << "last row, column " << column;
+          EXPECT_TRUE(cell.defaultBackground) << "last row, column " << column;
+        }
+      } else {
+        for (const std::string& mismatch :
+             Mismatches(screen, *lastModel, Glyphs::kUnicode, {lastModel->rows, lastModel->rows})) {
+          ADD_FAILURE() << "the last row changed at the end: " << mismatch;
+        }
       }
     }
   }

@@ -94,6 +94,9 @@ std::string TerminalCall::Describe() const {
       if (!cells.empty()) text += " attr " + Hex(cells.front().attribute);
       break;
     }
+    case Kind::kRelease:
+      if (top != 0) text += " blanking " + std::to_string(top);
+      break;
     default:
       break;
   }
@@ -221,8 +224,11 @@ std::optional<ScreenPosition> RecordingTerminal::TakeBack() {
   return cursor;
 }
 
-void RecordingTerminal::Release() {
-  Record(Kind::kRelease);
+void RecordingTerminal::Release(std::optional<int> blankRow) {
+  Record(Kind::kRelease).top = blankRow.value_or(0);
+  if (blankRow && !handedOver && RowsInside(*blankRow, *blankRow)) {
+    std::fill(&CellRef({*blankRow, 1}), &CellRef({*blankRow, size.columns}) + 1, Cell{});
+  }
   released = true;
   windowTop = 1;
   windowBottom = size.rows;

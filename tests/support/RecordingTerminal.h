@@ -32,7 +32,7 @@ struct TerminalCall {
   };
   Kind kind = Kind::kSize;
   ScreenPosition at;                         // WriteCells, SetCursor
-  int top = 0;                               // SetTextWindow, ClearRows, ScrollUp
+  int top = 0;                               // SetTextWindow, ClearRows, ScrollUp, Release
   int bottom = 0;                            // SetTextWindow, ClearRows, ScrollUp
   std::uint8_t attribute = 0;                // ClearRows, ScrollUp
   std::vector<Cell> cells;                   // WriteCells
@@ -49,7 +49,9 @@ struct TerminalCall {
 // fail the running test. Like the real back end, HandOver gives the command the
 // whole screen and a visible cursor, TakeBack puts the program's text window
 // back and hides the cursor, and Release leaves the whole screen as the
-// scrolling region with the cursor shown.
+// scrolling region with the cursor shown, the row it is told to blank (its
+// number in `top`, else 0) blanks in the terminal's own colours, the
+// default cell's.
 class RecordingTerminal : public Terminal {
  public:
   explicit RecordingTerminal(ScreenSize size = {});
@@ -67,7 +69,7 @@ class RecordingTerminal : public Terminal {
   void Flush() override;
   void HandOver() override;
   std::optional<ScreenPosition> TakeBack() override;
-  void Release() override;
+  void Release(std::optional<int> blankRow) override;
 
   // Setting up the terminal as a test needs it.
   // A new size at once, the grid keeping what fits (no resize is queued).

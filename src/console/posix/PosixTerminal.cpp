@@ -123,7 +123,7 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
   Size();
 }
 
-PosixTerminal::~PosixTerminal() { Release(); }
+PosixTerminal::~PosixTerminal() { Release(std::nullopt); }
 
 bool PosixTerminal::IsStandardInput() const { return isatty(0) && SameTerminal(0, fd); }
 
@@ -518,7 +518,7 @@ std::uint8_t PosixTerminal::EraseCharacter() const {
   return erase == _POSIX_VDISABLE ? 127 : static_cast<std::uint8_t>(erase);
 }
 
-void PosixTerminal::GiveBackLooks() {
+void PosixTerminal::GiveBackLooks(std::optional<int> blankRow) {
   AwaitOverdueAnswer();
   if (!taken) return;
   encoder.EmitPendingClear();
@@ -527,7 +527,11 @@ void PosixTerminal::GiveBackLooks() {
   const bool normalScreen =
       othersHadTerminal && !alternateScreenAtStart && (alternateScreenOn || !tellsAlternateScreen);
   // Between HandOver and TakeBack the cursor is where the command left it.
-  encoder.GiveBack(raw ? displayCursor : std::nullopt, foundCursorStyle, normalScreen);
+  if (raw) {
+    encoder.GiveBack(displayCursor, foundCursorStyle, normalScreen, blankRow);
+  } else {
+    encoder.GiveBack(std::nullopt, foundCursorStyle, normalScreen, std::nullopt);
+  }
   PopKeyFlags();
   WriteOut();
 }
@@ -544,7 +548,9 @@ bool PosixTerminal::ActOnJobControl() {
   const bool flagsWerePushed = keyFlagsPushed;
   const bool signalWasOn = inputSignalOn;
   if (stop) {
-    GiveBackLooks();
+    // What the screen shows stays for the shell, the soft-key line included:
+    // it is drawn again at the continue.
+    GiveBackLooks(std::nullopt);
     SetInputSignal(false);
     ApplySettings(ownSettings);
     raw = false;
@@ -567,9 +573,9 @@ bool PosixTerminal::ActOnJobControl() {
   return true;
 }
 
-void PosixTerminal::Release() {
+void PosixTerminal::Release(std::optional<int> blankRow) {
   if (released) return;
-  if (!gone) GiveBackLooks();
+  if (!gone) GiveBackLooks(blankRow);
   SetInputSignal(false);
   ApplySettings(ownSettings);
   raw = false;

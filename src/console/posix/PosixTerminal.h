@@ -119,7 +119,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
   void Flush() override;
   void HandOver() override;
   std::optional<ScreenPosition> TakeBack() override;
-  void Release() override;
+  void Release(std::optional<int> blankRow) override;
 
   // InputBytes
   Result Next(int timeoutMs) override;
@@ -155,8 +155,9 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // (about a second at most) and dropped.
   void AwaitOverdueAnswer();
   // The terminal as a shell expects it (TerminalEncoder::GiveBack), the
-  // cursor at the display cursor in the shape found, the key flags popped.
-  void GiveBackLooks();
+  // cursor at the display cursor in the shape found, the key flags popped;
+  // `blankRow` as Release says.
+  void GiveBackLooks(std::optional<int> blankRow);
   bool Usable() const { return !released && !gone; }
   void PushKeyFlags();
   void PopKeyFlags();

@@ -129,7 +129,7 @@ void TerminalEncoder::TakeModes() {
 }
 
 void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle,
-                               bool normalScreen) {
+                               bool normalScreen, std::optional<int> blankRow) {
   // The colours first: whatever a terminal erases on what follows is erased
   // in its own colours, not in the board's.
   out += kAttributeReset;
@@ -148,6 +148,10 @@ void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int curso
   region.reset();
   out += kInsertOff;
   out += kAutowrapOn;
+  if (cursorAt && blankRow) {
+    MoveCursor({*blankRow, 1});
+    out += kEraseRow;
+  }
   if (cursorAt) MoveCursor(*cursorAt);
   out += CursorStyle(cursorStyle);
   out += kCursorShow;

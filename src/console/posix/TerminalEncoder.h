@@ -77,8 +77,11 @@ class TerminalEncoder {
   // insert mode off, autowrap on, and the cursor shown in a shape (a
   // DECSCUSR number, 0 the terminal's default), at `cursorAt`, or where it
   // stands when that is nullopt (origin mode is then left alone, since
-  // switching it homes the cursor).
-  void GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle, bool normalScreen);
+  // switching it homes the cursor). `blankRow` is erased once the colours are
+  // reset, in the terminal's own colours; only with `cursorAt`, since without
+  // it the screen is a command's.
+  void GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle, bool normalScreen,
+                std::optional<int> blankRow);
   // Sends an erasure still held back by ClearRows.
   void EmitPendingClear();
   void Append(std::string_view bytes) { out += bytes; }

@@ -152,7 +152,7 @@ void ProcessLayer::CloseDown() {
   Note(flushed);
   if (hotKeys != nullptr) hotKeys->RemoveKeyboardWatcher();
   if (Attempt([&] { screen.EndScreen(); }).kind != Outcome::Kind::kDone) {
-    Attempt([&] { terminal.Release(); });
+    Attempt([&] { terminal.Release(std::nullopt); });
   }
 }
 

@@ -26,6 +26,6 @@ void NullTerminal::HandOver() {}
 
 std::optional<ScreenPosition> NullTerminal::TakeBack() { return std::nullopt; }
 
-void NullTerminal::Release() {}
+void NullTerminal::Release(std::optional<int>) {}
 
 }  // namespace kelvane

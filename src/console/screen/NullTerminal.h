@@ -20,7 +20,7 @@ class NullTerminal final : public Terminal {
   void Flush() override;
   void HandOver() override;
   std::optional<ScreenPosition> TakeBack() override;
-  void Release() override;
+  void Release(std::optional<int> blankRow) override;
 };
 
 }  // namespace kelvane

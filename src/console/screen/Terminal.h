@@ -84,7 +84,11 @@ class Terminal {
   // origin and insert mode off, autowrap on, colours reset and the cursor
   // shown in the shape found at the start (the default where the terminal
   // does not say), also when a command was the last to touch the terminal.
-  virtual void Release() = 0;
+  // `blankRow`, a row the program kept for itself (the soft-key line while it
+  // is shown), is blanked after the colours are reset, so in the terminal's
+  // own colours, never in the program's; not while a command has the
+  // terminal, whose screen it then is.
+  virtual void Release(std::optional<int> blankRow) = 0;
 };
 
 }  // namespace kelvane

@@ -509,14 +509,19 @@ void TextScreen::Flush() {
 }
 
 void TextScreen::EndScreen() {
+  // The soft-key line, while shown, is the program's own row: it goes, blanked
+  // in the terminal's own colours, since a blank in the board's would stay as
+  // a bar of its colour under the shell. Otherwise the last row holds what
+  // the board or a command left there, and keeps it.
+  std::optional<int> blankRow;
   if (screenUsed) {
+    if (softKeysShown) blankRow = rows;
     softKeysShown = false;
-    DrawSoftKeyLine();
     PlaceDisplayCursor(CursorShape::kNormal);
   }
   standardOutput.Flush();
   Settled().Flush();
-  terminal.Release();
+  terminal.Release(blankRow);
 }
 
 }  // namespace kelvane

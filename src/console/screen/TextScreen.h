@@ -79,8 +79,9 @@ class TextScreen {
   // drawing changes only the cells it writes. A resize while the command ran
   // is taken in here: the new size, and the soft-key line on its new row.
   void TakeBackCursor();
-  // At the end: when the screen was used, the soft-key line goes off, the last
-  // row is blanked in the current attribute and the cursor is shown at the
+  // At the end: when the screen was used, the soft-key line goes off (its row,
+  // when it was shown, blanked in the terminal's own colours at the release;
+  // what is on the last row otherwise stays) and the cursor is shown at the
   // print position; in every case the terminal is then released.
   void EndScreen();
 

@@ -432,21 +432,47 @@ TEST_F(PtyTerminal, TakesBackKeysTypedWhileACommandRanAsTheyWereTyped) {
 }
 
 TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {
-  Start();
-  terminal->ScrollUp(1, 24, 0x1E);
-  Draw({5, 1}, "bye", 0x1E);
-  terminal->SetCursor({5, 4}, CursorShape::kNormal);
-  terminal->Release();
-  termios after{};
-  ASSERT_EQ(tcgetattr(pty->slave, &after), 0);
-  EXPECT_TRUE(SameSettings(after, ownSettings));
-  // Nothing else had the terminal: the screen it shows is the one found.
-  EXPECT_EQ(Output(),
-            "\x1b[0m\x1b[?1l\x1b>"
-            "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h");
-  terminal->Release();
-  terminal->Flush();
-  EXPECT_EQ(Output(), "");
+  struct Case {
+    std::string_view name;
+    std::optional<int> blankRow;
+    bool duringCommand;
+    std::string_view released;
+  };
+  // Nothing else had the terminal: the screen it shows is the one found. A
+  // row to blank (the soft-key line) is erased after the colours are reset,
+  // so in the terminal's own; not on a screen a command has.
+  const Case cases[] = {
+      {"no row blanked", std::nullopt, false,
+       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
+      {"the soft-key row blanked in the terminal's colours", 25, false,
+       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[25H\x1b[2K\x1b[5;4H\x1b[0 q\x1b[?25h"},
+      {"nothing blanked while a command has the terminal", 25, true,
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>"
+       "\x1b"
+       "7\x1b[r\x1b"
+       "8\x1b[4l\x1b[?7h\x1b[0 q\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    terminal->ScrollUp(1, 24, 0x1E);
+    Draw({5, 1}, "bye", 0x1E);
+    terminal->SetCursor({5, 4}, CursorShape::kNormal);
+    if (c.duringCommand) {
+      terminal->HandOver();
+      Output();
+    }
+    terminal->Release(c.blankRow);
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty->slave, &after), 0);
+    EXPECT_TRUE(SameSettings(after, ownSettings));
+    EXPECT_EQ(Output(), c.released);
+    terminal->Release(c.blankRow);
+    terminal->Flush();
+    EXPECT_EQ(Output(), "");
+  }
 }
 
 // Some terminals (rxvt-unicode) clear the screen when told to show the normal
@@ -487,7 +513,7 @@ TEST_F(PtyTerminal, ReleaseGivesTheNormalScreenBackOnlyWhereACommandMayHaveLeftI
     EXPECT_EQ(terminal->Next(0).status, InputBytes::Status::kTimedOut) << "the answers are no keys";
     terminal->Flush();
     Output();
-    terminal->Release();
+    terminal->Release(std::nullopt);
     const std::string released = Output();
     EXPECT_TRUE(released.starts_with("\x1b[0m")) << "colours reset before anything else";
     EXPECT_EQ(released.find("\x1b[?1047l") != std::string::npos, c.normalScreen)
@@ -573,7 +599,7 @@ TEST_F(PtyTerminal, TakesTrueColourAndTheCursorShapeFromTheStartUpAnswers) {
               "7\x1b[r\x1b"
               "8\x1b[?7h\x1b[0m" +
                   std::string(c.shape) + "\x1b[?25h");
-    terminal->Release();
+    terminal->Release(std::nullopt);
     EXPECT_TRUE(Output().ends_with(std::string(c.shape) + "\x1b[?25h"));
   }
 }
@@ -622,7 +648,7 @@ TEST_F(PtyTerminal, ReleasePopsTheKittyKeyFlagsAndATerminalWithoutThemGetsNone) 
     EXPECT_EQ(handedAndTaken.find("\x1b[?u"), std::string::npos) << "asked only once";
     EXPECT_EQ(handedAndTaken.find("\x1b[<u") != std::string::npos, protocol);
     EXPECT_EQ(handedAndTaken.find("\x1b[>1u") != std::string::npos, protocol);
-    terminal->Release();
+    terminal->Release(std::nullopt);
     const std::string released = Output();
     EXPECT_EQ(released.ends_with("\x1b[<u"), protocol) << ::testing::PrintToString(released);
   }
@@ -638,7 +664,7 @@ TEST_F(PtyTerminal, TheInputSignalGoesOffAtReleaseAndWithTheCrashRestore) {
   EXPECT_FALSE(signalOn());
   Start();
   terminal->SetInputSignal(true);
-  terminal->Release();
+  terminal->Release(std::nullopt);
   EXPECT_FALSE(signalOn()) << "no SIGIO for whoever has the terminal next";
 }
 
@@ -702,7 +728,7 @@ TEST_F(PtyTerminal, ReleaseTakesInAnAnswerThatCameAfterTheWait) {
   const std::string_view late = "\x1b[5;5R\x1b[?62;22c";
   ASSERT_EQ(write(pty->master, late.data(), late.size()), static_cast<ssize_t>(late.size()));
   WaitForInput(static_cast<int>(late.size()));
-  terminal->Release();
+  terminal->Release(std::nullopt);
   // Left unread it would be echoed by the terminal's own settings and read by
   // whatever runs on the terminal next.
   int waiting = -1;
@@ -834,7 +860,7 @@ TEST(PosixTerminalHangUp, AFailedWriteStopsOutputAndIsATerminationBySighup) {
               if (PendingTerminationSignal() != SIGHUP) return 3;
               terminal.WriteCells({1, 1}, cells);
               terminal.Flush();
-              terminal.Release();
+              terminal.Release(std::nullopt);
               return EndsWithSighup(terminal);
             }),
             0);

@@ -206,23 +206,39 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
       // follows erases in its own colours.
       {"give back at the display cursor", kSixteenColors, Steps({scroll, Glyph({5, 1}, 0x1E)}),
        [](TerminalEncoder& e) {
-         e.GiveBack(ScreenPosition{5, 4}, 0, false);
+         e.GiveBack(ScreenPosition{5, 4}, 0, false, std::nullopt);
        },
        "\x1b[0m\x1b[?1l\x1b>"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"give back the normal screen a command may have left", kSixteenColors,
        Steps({scroll, Glyph({5, 1}, 0x1E)}),
        [](TerminalEncoder& e) {
-         e.GiveBack(ScreenPosition{5, 4}, 0, true);
+         e.GiveBack(ScreenPosition{5, 4}, 0, true, std::nullopt);
        },
        "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"give back where a command left the cursor, in the shape found", kSixteenColors, kNothing,
-       [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 6, true); },
+       [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 6, true, std::nullopt); },
        "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>"
        "\x1b"
        "7\x1b[r\x1b"
        "8\x1b[4l\x1b[?7h\x1b[6 q\x1b[?25h"},
+      // The soft-key line's row is blanked after the reset, so a terminal that
+      // erases in the current background (back colour erase) leaves no bar of
+      // the board's colour there.
+      {"give back blanking the program's own row in the terminal's colours", kSixteenColors,
+       Steps({scroll, Glyph({5, 1}, 0x1E)}),
+       [](TerminalEncoder& e) {
+         e.GiveBack(ScreenPosition{5, 4}, 0, false, 25);
+       },
+       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[25H\x1b[2K\x1b[5;4H\x1b[0 q\x1b[?25h"},
+      {"no row blanked on a screen a command has", kSixteenColors, kNothing,
+       [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 0, false, 25); },
+       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b"
+       "7\x1b[r\x1b"
+       "8\x1b[4l\x1b[?7h\x1b[0 q\x1b[?25h"},
   };
   RunCases(cases);
 }

@@ -561,23 +561,50 @@ TEST(PrintText, HandsRunsOfCellsToTheTerminalNotSingleCells) {
   EXPECT_EQ(f.terminal.CountOf(Kind::kWriteCells), 3) << f.terminal.Transcript();
 }
 
-TEST(EndScreen, BlanksTheLastRowShowsTheCursorAndReleases) {
-  ScreenFixture f;
-  f.screen.SetSoftKeyLine(true);
-  f.screen.SetColors(10, 4, 0);
-  f.screen.PrintText("bye");
-  f.screen.EndScreen();
-  EXPECT_EQ(f.terminal.Kinds().back(), Kind::kRelease);
-  EXPECT_EQ(f.terminal.ReleaseCount(), 1);
-  EXPECT_FALSE(f.screen.SoftKeysShown());
-  EXPECT_TRUE(f.terminal.RowIsBlank(25, 0x4A));
-  EXPECT_EQ(f.terminal.RowText(1), "bye");
-  const auto& calls = f.terminal.Calls();
-  const auto cursorCall = std::find_if(calls.rbegin(), calls.rend(),
-                                       [](const auto& c) { return c.kind == Kind::kSetCursor; });
-  ASSERT_NE(cursorCall, calls.rend());
-  EXPECT_EQ(cursorCall->at, (ScreenPosition{1, 4}));
-  EXPECT_EQ(cursorCall->shape, CursorShape::kNormal);
+// The soft-key line, while shown, goes at the end, blanked in the terminal's
+// own colours (a blank in the board's would stay as a bar of its colour under
+// the shell); otherwise the last row keeps what the board or a command left.
+TEST(EndScreen, BlanksTheSoftKeyRowInTheTerminalsColoursShowsTheCursorAndReleases) {
+  struct Case {
+    const char* name;
+    bool softKeys;
+    int blankRow;  // as Release is told, 0 for none
+    std::string lastRow;
+  };
+  const Case cases[] = {
+      {"soft keys shown", true, 25, ""},
+      {"soft keys off", false, 0, "a command's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFixture f;
+    f.screen.SetSoftKeyLine(c.softKeys);
+    f.screen.SetColors(10, 4, 0);
+    f.screen.PrintText("bye");
+    f.screen.HandOverCursor();
+    if (!c.softKeys) f.terminal.DrawAsCommand({25, 1}, "a command's");
+    f.terminal.MoveCursorAsCommand({1, 4});
+    f.screen.TakeBackCursor();
+    f.terminal.ClearCalls();
+    f.screen.EndScreen();
+    EXPECT_EQ(f.terminal.Kinds().back(), Kind::kRelease);
+    EXPECT_EQ(f.terminal.ReleaseCount(), 1);
+    EXPECT_EQ(f.terminal.Calls().back().top, c.blankRow);
+    EXPECT_EQ(f.terminal.CountOf(Kind::kClearRows), 0) << f.terminal.Transcript();
+    EXPECT_FALSE(f.screen.SoftKeysShown());
+    EXPECT_EQ(f.terminal.RowText(25), c.lastRow);
+    if (c.softKeys) {
+      EXPECT_TRUE(f.terminal.RowIsBlank(25, Cell{}.attribute));
+    }
+    EXPECT_EQ(f.terminal.RowText(1), "bye");
+    const auto& calls = f.terminal.Calls();
+    const auto cursorCall = std::find_if(calls.rbegin(), calls.rend(), [](const auto& call) {
+      return call.kind == Kind::kSetCursor;
+    });
+    ASSERT_NE(cursorCall, calls.rend());
+    EXPECT_EQ(cursorCall->at, (ScreenPosition{1, 4}));
+    EXPECT_EQ(cursorCall->shape, CursorShape::kNormal);
+  }
 }
 
 TEST(EndScreen, UnusedScreenOnlyReleasesTheTerminal) {
