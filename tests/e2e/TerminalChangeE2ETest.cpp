@@ -239,11 +239,86 @@ TEST(Resize, NarrowingAReplyOfTwoRowsShowsThePromptOnce) {
       for (int below = lastRow + 1; below <= lastRow + 3; ++below) {
         EXPECT_EQ(Row(*session, below), "") << "row " << below << "\n" << session->Describe();
       }
+      // Erased, not written with blanks: kitty takes blanks for text when it
+      // wraps lines anew, and then puts its cursor rows and columns off.
+      if (VirtualScreen* screen = session->Emulated()) {
+        const int endColumn = (kPromptLength + static_cast<int>(reply.size())) % width + 1;
+        for (int at = lastRow; at <= lastRow + 3; ++at) {
+          int written = 0;
+          for (int column = at == lastRow ? endColumn + 1 : 1; column <= width; ++column) {
+            if (!screen->CellAt(at, column).erased) ++written;
+          }
+          EXPECT_EQ(written, 0) << "blanks written on row " << at << "\n" << session->Describe();
+        }
+      }
     }
     session->Type(keys::Ctrl('u'));
     session->Type(keys::kEnter);
     ASSERT_TRUE(session->WaitFor([&] { return PromptCount(*session) == 2; }))
         << session->Describe();
+    QuitAndExpectCleanEnd(*session);
+  }
+}
+
+// A narrowing that wraps the prompt itself, then widening again: the whole
+// prompt is drawn again with the reply, on one row, not only its part that
+// stood on the reply's row. tmux wraps the line anew both ways and keeps the
+// cursor's row (at the first narrowing it pushes the prompt's start up out of
+// the screen and at the widening brings it back); libvterm cuts the rows and
+// its Konsole stand-in pushes the rows below down.
+TEST(Resize, WideningAfterANarrowingThatWrappedThePromptShowsItOnceWithTheReply) {
+  struct Case {
+    Emulator emulator;
+    bool rewrapLines;
+  };
+  for (const Case& terminal : {Case{Emulator::kLibvterm, false}, Case{Emulator::kLibvterm, true},
+                               Case{Emulator::kTmux, false}}) {
+    SCOPED_TRACE(std::string(EmulatorName(terminal.emulator)) +
+                 (terminal.rewrapLines ? " wrapping lines anew as Konsole" : ""));
+    const SampleBoard board;
+    PtyOptions options = board.Options();
+    options.rewrapLinesOnResize = terminal.rewrapLines;
+    const auto session = StartSession(terminal.emulator, options);
+    ASSERT_TRUE(AtFirstPrompt(*session)) << session->Describe();
+    session->Type("hello world");
+    ASSERT_TRUE(session->WaitFor([&] { return Row(*session, 1).ends_with(">hello world"); }))
+        << session->Describe();
+    const std::string laidOut = Row(*session, 1);
+    ASSERT_EQ(laidOut.size(), static_cast<std::size_t>(kPromptLength) + 11);
+
+    session->Resize(30, 25);
+    int row = 0;
+    ASSERT_TRUE(session->WaitFor(
+        [&] {
+          row = RowShowing(*session, "BBS>hello world");
+          return session->Columns() == 30 && row > 1 &&
+                 session->RowText(row - 1) == laidOut.substr(0, 30) &&
+                 Row(*session, row) == laidOut.substr(30) &&
+                 session->CursorPosition() == GridPosition{row, kPromptLength + 12 - 30};
+        },
+        3s))
+        << session->Describe();
+
+    session->Resize(80, 25);
+    ASSERT_TRUE(session->WaitFor(
+        [&] {
+          row = LastPromptRow(*session);
+          return session->Columns() == 80 && row != 0 && Row(*session, row) == laidOut &&
+                 session->CursorPosition() == GridPosition{row, kPromptLength + 12};
+        },
+        3s))
+        << session->Describe();
+    EXPECT_EQ(PromptCount(*session), 1) << session->Describe();
+    for (int at = 1; at <= session->Rows(); ++at) {
+      if (at == row) continue;
+      EXPECT_EQ(Row(*session, at).find("hello"), std::string::npos) << "row " << at << "\n"
+                                                                    << session->Describe();
+    }
+    // The next key goes after the reply.
+    session->Type("!");
+    ASSERT_TRUE(session->WaitFor([&] { return Row(*session, row) == laidOut + "!"; }))
+        << session->Describe();
+    session->Type(keys::Ctrl('u'));
     QuitAndExpectCleanEnd(*session);
   }
 }

@@ -253,6 +253,7 @@ ScreenCell VirtualScreen::CellAt(int row, int column) const {
   VTermScreenCell raw;
   vterm_screen_get_cell(screen, {row - 1, column - 1}, &raw);
   ScreenCell cell;
+  cell.erased = raw.chars[0] == 0;
   if (raw.chars[0] == static_cast<std::uint32_t>(-1)) {
     cell.text.clear();
   } else if (raw.chars[0] != 0) {

@@ -37,6 +37,10 @@ struct ScreenCell {
   bool bold = false;
   bool underline = false;
   bool reverse = false;
+  // Erased (or never written), not written with a blank; libvterm's alone
+  // (false under tmux). Terminals that wrap lines anew on a resize take
+  // written blanks for text and erased cells for none.
+  bool erased = false;
 
   char32_t Character() const { return text.empty() ? U'\0' : text[0]; }
   std::string Utf8() const;

@@ -13,10 +13,22 @@ constexpr std::uint8_t kBlank = ' ';
 ReplyLayout::ReplyLayout(TextScreen& textScreen, bool echoed) : screen(textScreen), echo(echoed) {}
 
 void ReplyLayout::Anchor() {
+  request.clear();
+  requestRowsAbove = 0;
+  AnchorReply();
+  if (!echo) return;
+  const ScreenPosition at = screen.PrintPosition();
+  requestColumn = at.column;
+  while (requestColumn > 1 && screen.CellKnown({at.row, requestColumn - 1})) --requestColumn;
+  for (int column = requestColumn; column < at.column; ++column) {
+    request.push_back(screen.CellAt({at.row, column}));
+  }
+}
+
+void ReplyLayout::AnchorReply() {
   columns = screen.Columns();
   replyRows.clear();
   shownLength = 0;
-  request.clear();
   // Without echo nothing is drawn, and no row is needed.
   if (!echo) return;
   // A prompt that ended in the last column: the reply starts on the next row.
@@ -27,11 +39,6 @@ void ReplyLayout::Anchor() {
   const ScreenPosition at = screen.PrintPosition();
   startColumn = at.column;
   replyRows.push_back(at.row);
-  requestColumn = at.column;
-  while (requestColumn > 1 && screen.CellKnown({at.row, requestColumn - 1})) --requestColumn;
-  for (int column = requestColumn; column < at.column; ++column) {
-    request.push_back(screen.CellAt({at.row, column}));
-  }
 }
 
 ReplyLayout::Place ReplyLayout::PlaceOf(std::size_t index) const {
@@ -104,8 +111,10 @@ void ReplyLayout::PlaceCursor(std::string_view line, std::size_t cursorIndex) {
 
 ReplyLayout::OldRows ReplyLayout::OldRowsAfterResize(std::size_t cursorIndex,
                                                      std::optional<int> rowsDown) const {
+  // The request and the reply are laid out as one text from the request's
+  // first row, which the reply's first row may lie below.
   const Place old = PlaceOf(cursorIndex);
-  const std::size_t rowsAbove = std::min(old.rowIndex, replyRows.size() - 1);
+  const std::size_t rowsAbove = requestRowsAbove + std::min(old.rowIndex, replyRows.size() - 1);
   const auto width = static_cast<std::size_t>(screen.Columns());
   const auto oldColumn = static_cast<std::size_t>(old.column);
   // A terminal that cuts rows off at the new width (xterm) leaves every row
@@ -125,7 +134,7 @@ ReplyLayout::OldRows ReplyLayout::OldRowsAfterResize(std::size_t cursorIndex,
   const Wrapping eachRow{rowsAbove * partsOfAFullRow + (oldColumn - 1) / width,
                          static_cast<int>((oldColumn - 1) % width) + 1};
   const Wrapping wholeReply{offsetInReply / width, static_cast<int>(offsetInReply % width) + 1};
-  const std::size_t oldRowCount = replyRows.size();
+  const std::size_t oldRowCount = requestRowsAbove + replyRows.size();
   const OldRows asCut{cut.rowsAbove, oldRowCount};
   const auto wrapped = [&](std::size_t above) {
     return OldRows{above, oldRowCount * partsOfAFullRow};
@@ -155,9 +164,9 @@ ReplyLayout::OldRows ReplyLayout::OldRowsAfterResize(std::size_t cursorIndex,
 void ReplyLayout::Reshow(std::string_view line, std::size_t cursorIndex, bool continued,
                          std::optional<int> rowsDown) {
   if (!echo) return;
-  // In the old layout: the rows the reply took (after a resize: takes now),
-  // and how far its cells reached.
-  std::size_t oldRowCount = replyRows.size();
+  // In the old layout: the rows the request and the reply took (after a
+  // resize: take now), and how far the reply's cells reached.
+  std::size_t oldRowCount = requestRowsAbove + replyRows.size();
   const std::size_t oldShown = std::max(shownLength, line.size());
   int firstRow = 0;
   int firstColumn = 1;
@@ -171,24 +180,28 @@ void ReplyLayout::Reshow(std::string_view line, std::size_t cursorIndex, bool co
         std::max(screen.PrintPosition().row - static_cast<int>(old.above), screen.WindowTop());
     firstColumn = std::min(requestColumn, screen.Columns());
   }
+  // The rows the old layout takes and the new one will take are erased first
+  // (a first row whose start is not the request's keeps what stands before
+  // it): whatever of the old copy is left on them goes, and a terminal that
+  // wraps lines anew at the next resize finds no blanks there to wrap.
+  const auto width = static_cast<std::size_t>(screen.Columns());
+  const std::size_t cellsNow =
+      static_cast<std::size_t>(firstColumn - 1) + request.size() + line.size();
+  const std::size_t rowsNow = cellsNow / width + 1;
+  const auto rowsErased = static_cast<int>(std::max(oldRowCount, rowsNow));
+  screen.EraseRows(firstColumn > 1 ? firstRow + 1 : firstRow, firstRow + rowsErased - 1);
   screen.SetPrintPosition({firstRow, firstColumn});
+  requestColumn = firstColumn;
   const std::vector<Cell> requestText = request;
   for (const Cell& cell : requestText) screen.PutCell(cell);
-  Anchor();
-  // Blanks over what the old layout showed beyond the line; a reply of more
-  // than one row may have left cells of its old rows anywhere on them, so then
-  // the blanks reach the end of its last row and the old rows below it, as far
-  // as the window reaches.
-  std::size_t end = oldShown;
-  if (oldRowCount > 1) {
-    const std::size_t lastRow = PlaceOf(line.empty() ? 0 : line.size() - 1).rowIndex;
-    std::size_t rowCount = lastRow + 1;
-    while (rowCount < oldRowCount &&
-           replyRows.front() + static_cast<int>(rowCount) <= screen.WindowBottom()) {
-      ++rowCount;
-    }
-    end = std::max(end, rowCount * static_cast<std::size_t>(columns) -
-                            static_cast<std::size_t>(startColumn - 1));
+  AnchorReply();
+  requestRowsAbove = (static_cast<std::size_t>(firstColumn - 1) + request.size()) / width;
+  // On a first row that was not erased, blanks over what the old layout showed
+  // there beyond the line: to the row's end where the reply took more rows.
+  std::size_t end = line.size();
+  if (firstColumn > 1 && requestRowsAbove == 0) {
+    const auto rowEnd = static_cast<std::size_t>(columns - startColumn + 1);
+    end = std::max(end, oldRowCount > 1 ? rowEnd : std::min(oldShown, rowEnd));
   }
   DrawCells(line, 0, end);
   shownLength = line.size();

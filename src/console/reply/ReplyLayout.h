@@ -37,9 +37,8 @@ class ReplyLayout {
   // row the reply began on, found from the cursor, which stood in the reply,
   // and from how many rows lower the terminal put it (`rowsDown`, see
   // ScreenFollower); after a continue, where the shell left the cursor (on
-  // the next row when it is not at a row's start). Blanks follow over what
-  // the old layout showed beyond the line (for a reply of more than one row:
-  // to the end of its last row and over the old rows below it).
+  // the next row when it is not at a row's start). The rows the old and the
+  // new layout take are erased before the drawing.
   void Reshow(std::string_view line, std::size_t cursorIndex, bool continued,
               std::optional<int> rowsDown = std::nullopt);
 
@@ -59,6 +58,8 @@ class ReplyLayout {
   };
   OldRows OldRowsAfterResize(std::size_t cursorIndex, std::optional<int> rowsDown) const;
   ScreenPosition PositionOf(std::size_t index) const;
+  // The reply's own start at the print position, its request kept.
+  void AnchorReply();
   void NewReplyRow(std::uint8_t firstByte);
 
   TextScreen& screen;
@@ -68,9 +69,13 @@ class ReplyLayout {
   std::vector<int> replyRows;
   // Cells from the first on that may still show bytes of an earlier version.
   std::size_t shownLength = 0;
-  // The request text, and the column it starts in.
+  // The request text, the column it starts in, and how many rows above the
+  // reply's first row it starts (more than none where a reshow at a narrower
+  // width wrapped it): the whole request is drawn again at every reshow, not
+  // only its part on the reply's row.
   std::vector<Cell> request;
   int requestColumn = 1;
+  std::size_t requestRowsAbove = 0;
 };
 
 }  // namespace kelvane

@@ -222,6 +222,18 @@ void TextScreen::PutCell(Cell cell) {
   FollowWithCursor();
 }
 
+void TextScreen::EraseRows(int top, int bottom) {
+  top = std::max(top, WindowTop());
+  bottom = std::min(bottom, WindowBottom());
+  if (top > bottom) return;
+  CompleteStart();
+  const auto from = static_cast<std::ptrdiff_t>((top - 1) * columns);
+  const auto to = static_cast<std::ptrdiff_t>(bottom * columns);
+  std::fill(cells.begin() + from, cells.begin() + to, Cell{kBlank, attribute});
+  std::fill(known.begin() + from, known.begin() + to, true);
+  Settled().ClearRows(top, bottom, attribute);
+}
+
 void TextScreen::OutputByte(std::uint8_t byte) {
   if (byte >= 32 || !RunControl(byte)) DrawGlyph(byte);
 }

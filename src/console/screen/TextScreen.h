@@ -103,6 +103,11 @@ class TextScreen {
   void PutGlyph(std::uint8_t byte);
   // For the line editor: a cell drawn as PutGlyph draws, in its own attribute.
   void PutCell(Cell cell);
+  // For the line editor: rows of the text window from top to bottom erased in
+  // the current attribute (not written with blanks: a terminal that wraps
+  // lines anew on a resize takes erased cells for no text, but blanks for text).
+  // The print position stays.
+  void EraseRows(int top, int bottom);
   // For the line editor: a line ending on the screen even when standard output
   // is redirected (the second line ending of a reply typed at the terminal).
   void NewLineOnScreen();
