@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "console/posix/FdOutputStream.h"
-#include "console/posix/PosixCommandHost.h"
-#include "console/posix/ProgramSearch.h"
+#include "console/posix/processes/PosixCommandHost.h"
+#include "console/posix/processes/ProgramSearch.h"
 #include "console/process/CommandRunner.h"
 #include "console/screen/NullTerminal.h"
 #include "console/screen/TextScreen.h"

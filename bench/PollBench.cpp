@@ -28,7 +28,7 @@
 
 #include "console/hotkeys/HotKeys.h"
 #include "console/hotkeys/StepPoll.h"
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 
 namespace {
 

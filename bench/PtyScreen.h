@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "console/posix/PosixTerminal.h"
+#include "console/posix/terminal/PosixTerminal.h"
 #include "console/screen/OutputStream.h"
 #include "console/screen/TextScreen.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "PtyScreen.h"
-#include "console/posix/PosixTerminal.h"
+#include "console/posix/terminal/PosixTerminal.h"
 #include "console/screen/OutputStream.h"
 #include "console/screen/TextScreen.h"
 #include "console/text/Cp437.h"

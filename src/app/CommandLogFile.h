@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "console/posix/CommandLog.h"
+#include "console/posix/processes/CommandLog.h"
 
 namespace kelvane {
 

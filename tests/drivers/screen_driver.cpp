@@ -41,8 +41,8 @@
 #include "common/KelvaneError.h"
 #include "common/Termination.h"
 #include "console/posix/FdOutputStream.h"
-#include "console/posix/PosixTerminal.h"
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
+#include "console/posix/terminal/PosixTerminal.h"
 #include "console/screen/NullTerminal.h"
 #include "console/screen/TextScreen.h"
 

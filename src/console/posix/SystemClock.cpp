@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 
 namespace kelvane {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "common/SignalNotes.h"
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 
 namespace kelvane {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "console/hotkeys/HotKeys.h"
 #include "console/hotkeys/StepPoll.h"
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 #include "support/RecordingPrinter.h"
 #include "support/ScriptedKeyboard.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/keys/TerminalKeyboard.h"
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 #include "support/KeyText.h"
 
 namespace kelvane {

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "console/posix/Signals.h"
 #include "console/posix/WriteFully.h"
+#include "console/posix/signals/Signals.h"
 #include "support/InChildProcess.h"
 
 namespace kelvane {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/KelvaneError.h"
-#include "console/posix/RedirectedKeyboard.h"
+#include "console/posix/terminal/RedirectedKeyboard.h"
 #include "console/reply/LineInput.h"
 #include "support/ErrorOf.h"
 #include "support/RecordingTerminal.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "console/posix/ChildProcess.h"
-#include "console/posix/Signals.h"
+#include "console/posix/processes/ChildProcess.h"
+#include "console/posix/signals/Signals.h"
 
 extern char** environ;
 

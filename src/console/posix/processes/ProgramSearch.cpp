@@ -1,4 +1,4 @@
-#include "console/posix/ProgramSearch.h"
+#include "console/posix/processes/ProgramSearch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

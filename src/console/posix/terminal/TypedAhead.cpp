@@ -1,4 +1,4 @@
-#include "console/posix/TypedAhead.h"
+#include "console/posix/terminal/TypedAhead.h"
 
 namespace kelvane {
 

@@ -1,4 +1,4 @@
-#include "console/posix/CommandWait.h"
+#include "console/posix/processes/CommandWait.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 
 namespace kelvane {
 namespace {

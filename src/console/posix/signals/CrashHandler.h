@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/posix/PosixTerminal.h"
-#include "console/posix/RedirectedKeyboard.h"
+#include "console/posix/terminal/PosixTerminal.h"
+#include "console/posix/terminal/RedirectedKeyboard.h"
 
 namespace kelvane {
 

@@ -1,13 +1,13 @@
-#include "console/posix/PosixCommandHost.h"
+#include "console/posix/processes/PosixCommandHost.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console/posix/ChildProcess.h"
-#include "console/posix/CommandWait.h"
-#include "console/posix/Signals.h"
+#include "console/posix/processes/ChildProcess.h"
+#include "console/posix/processes/CommandWait.h"
+#include "console/posix/signals/Signals.h"
 
 namespace kelvane {
 namespace {

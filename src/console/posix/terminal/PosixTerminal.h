@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/keys/InputBytes.h"
-#include "console/posix/TerminalEncoder.h"
+#include "console/posix/terminal/TerminalEncoder.h"
 #include "console/screen/Terminal.h"
 #include "console/text/Cp437.h"
 

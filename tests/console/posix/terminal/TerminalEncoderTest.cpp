@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix/TerminalEncoder.h"
+#include "console/posix/terminal/TerminalEncoder.h"
 
 namespace kelvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/posix/ChildProcess.h"
+#include "console/posix/processes/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 
 namespace kelvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

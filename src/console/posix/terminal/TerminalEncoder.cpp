@@ -1,4 +1,4 @@
-#include "console/posix/TerminalEncoder.h"
+#include "console/posix/terminal/TerminalEncoder.h"
 
 #include <algorithm>
 #include <array>

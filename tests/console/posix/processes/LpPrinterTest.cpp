@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/posix/LpPrinter.h"
-#include "console/posix/Signals.h"
+#include "console/posix/processes/LpPrinter.h"
+#include "console/posix/signals/Signals.h"
 #include "support/ErrorOf.h"
 #include "support/StandInLp.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "console/posix/ProgramSearch.h"
+#include "console/posix/processes/ProgramSearch.h"
 #include "support/TempDirectory.h"
 
 namespace kelvane {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 #include "support/InChildProcess.h"
 
 namespace kelvane {

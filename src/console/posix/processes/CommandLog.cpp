@@ -1,4 +1,4 @@
-#include "console/posix/CommandLog.h"
+#include "console/posix/processes/CommandLog.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "common/Termination.h"
-#include "console/posix/CommandLog.h"
-#include "console/posix/Signals.h"
+#include "console/posix/processes/CommandLog.h"
+#include "console/posix/signals/Signals.h"
 #include "support/InChildProcess.h"
 #include "support/TempDirectory.h"
 

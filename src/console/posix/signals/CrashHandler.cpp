@@ -1,4 +1,4 @@
-#include "console/posix/CrashHandler.h"
+#include "console/posix/signals/CrashHandler.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/MessageTable.h"
-#include "console/posix/Signals.h"
 #include "console/posix/WriteFully.h"
+#include "console/posix/signals/Signals.h"
 
 namespace kelvane {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/posix/TypedAhead.h"
+#include "console/posix/terminal/TypedAhead.h"
 
 namespace kelvane {
 namespace {

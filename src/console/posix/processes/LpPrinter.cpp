@@ -1,4 +1,4 @@
-#include "console/posix/LpPrinter.h"
+#include "console/posix/processes/LpPrinter.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "common/SignalNotes.h"
-#include "console/posix/ChildProcess.h"
 #include "console/posix/WriteFully.h"
+#include "console/posix/processes/ChildProcess.h"
 
 extern char** environ;
 

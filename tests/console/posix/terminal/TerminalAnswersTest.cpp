@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/posix/TerminalAnswers.h"
+#include "console/posix/terminal/TerminalAnswers.h"
 
 namespace kelvane {
 namespace {

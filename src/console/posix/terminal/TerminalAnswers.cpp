@@ -1,4 +1,4 @@
-#include "console/posix/TerminalAnswers.h"
+#include "console/posix/terminal/TerminalAnswers.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/keys/InputTokens.h"
-#include "console/posix/KittyKeyboardProtocol.h"
+#include "console/posix/terminal/KittyKeyboardProtocol.h"
 
 namespace kelvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/posix/PosixTerminal.h"
+#include "console/posix/terminal/PosixTerminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -19,11 +19,11 @@
 
 #include "common/Deadline.h"
 #include "common/Termination.h"
-#include "console/posix/KittyKeyboardProtocol.h"
-#include "console/posix/Signals.h"
-#include "console/posix/TerminalAnswers.h"
-#include "console/posix/TypedAhead.h"
 #include "console/posix/WriteFully.h"
+#include "console/posix/signals/Signals.h"
+#include "console/posix/terminal/KittyKeyboardProtocol.h"
+#include "console/posix/terminal/TerminalAnswers.h"
+#include "console/posix/terminal/TypedAhead.h"
 #include "console/text/Cp437.h"
 
 namespace kelvane {

@@ -1,4 +1,4 @@
-#include "console/posix/RedirectedKeyboard.h"
+#include "console/posix/terminal/RedirectedKeyboard.h"
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
 
 namespace kelvane {
 namespace {

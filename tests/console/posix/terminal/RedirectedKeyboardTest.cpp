@@ -10,8 +10,8 @@
 #include <string_view>
 #include <thread>
 
-#include "console/posix/RedirectedKeyboard.h"
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
+#include "console/posix/terminal/RedirectedKeyboard.h"
 #include "support/KeyText.h"
 
 namespace kelvane {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "common/Termination.h"
-#include "console/posix/PosixTerminal.h"
-#include "console/posix/Signals.h"
+#include "console/posix/signals/Signals.h"
+#include "console/posix/terminal/PosixTerminal.h"
 #include "harness/Cp437Glyphs.h"
 
 namespace kelvane {

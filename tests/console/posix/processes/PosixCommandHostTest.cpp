@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix/PosixCommandHost.h"
+#include "console/posix/processes/PosixCommandHost.h"
 #include "support/CommandRecord.h"
 #include "support/TempDirectory.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "console/posix/CommandLog.h"
-#include "console/posix/RedirectedKeyboard.h"
+#include "console/posix/processes/CommandLog.h"
+#include "console/posix/terminal/RedirectedKeyboard.h"
 #include "console/process/CommandRunner.h"
 
 namespace kelvane {
