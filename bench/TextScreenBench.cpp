@@ -3,6 +3,7 @@
 // terminal here only counts, so the figures are the model's own.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "console/screen/TextScreen.h"
@@ -28,7 +29,7 @@ class CountingTerminal : public Terminal {
   void Flush() override { ++calls; }
   void HandOver() override {}
   std::optional<ScreenPosition> TakeBack() override { return std::nullopt; }
-  void Release() override {}
+  void Release(std::optional<int>) override {}
 
   double calls = 0;
   double writes = 0;
