@@ -21,11 +21,13 @@ namespace {
 // again at once.
 class ReplyEditor final : public ScreenFollower {
  public:
-  ReplyEditor(TextScreen& textScreen, Keyboard& keys, bool inputConsole, bool echoed)
+  ReplyEditor(TextScreen& textScreen, Keyboard& keys, bool inputConsole, bool echoed,
+              const ReplyWatch* replyWatch = nullptr)
       : screen(textScreen),
         keyboard(keys),
         inputIsConsole(inputConsole),
         echo(echoed),
+        watch(replyWatch),
         layout(textScreen, echoed) {}
 
   std::string Edit();
@@ -38,11 +40,16 @@ class ReplyEditor final : public ScreenFollower {
   // The characters typed ahead into the line; nothing to do when there are none.
   void EmptyTheTypeAhead();
   void Finish();
+  // The watch told of the line when it differs from what it was told last
+  // (always when `always`), the print position and the colours kept.
+  void TellWatch(bool always);
 
   TextScreen& screen;
   Keyboard& keyboard;
   bool inputIsConsole;
   bool echo;
+  const ReplyWatch* watch;
+  std::string toldLine;
   ReplyState state;
   ReplyLayout layout;
 };
@@ -68,6 +75,14 @@ class FollowingScope {
 std::string ReplyEditor::Edit() {
   layout.Anchor();
   const FollowingScope following(screen, *this, echo);
+  if (watch != nullptr) {
+    state.line = watch->initialLine.substr(0, kLongestReply);
+    state.cursorIndex = state.line.size();
+    ReplyEdit wholeLine;
+    wholeLine.redrawFrom = 0;
+    layout.Show(state.line, wholeLine);
+    TellWatch(true);
+  }
   for (;;) {
     const bool keyWaiting = keyboard.KeyWaiting();
     // Redirected input goes into the line 16 characters at a time or when an
@@ -102,13 +117,27 @@ std::string ReplyEditor::Edit() {
 
 void ReplyEditor::TerminalChanged(bool continued, std::optional<int> rowsDown) {
   layout.Reshow(state.line, state.cursorIndex, continued, rowsDown);
+  TellWatch(true);
   layout.PlaceCursor(state.line, state.cursorIndex);
 }
 
 ReplyEdit ReplyEditor::Show(const ReplyEdit& edit) {
   if (edit.beep) screen.Beep();
   layout.Show(state.line, edit);
+  TellWatch(false);
   return edit;
+}
+
+void ReplyEditor::TellWatch(bool always) {
+  if (watch == nullptr || !watch->lineChanged || !echo || !screen.OutputIsConsole()) return;
+  if (!always && state.line == toldLine) return;
+  toldLine = state.line;
+  const ScreenPosition position = screen.PrintPosition();
+  const auto foreground = static_cast<std::int16_t>(screen.Foreground());
+  const auto background = static_cast<std::int16_t>(screen.Background());
+  watch->lineChanged(state.line);
+  screen.SetColors(foreground, background, std::nullopt);
+  screen.SetPrintPosition(position);
 }
 
 void ReplyEditor::EmptyTheTypeAhead() {
@@ -156,6 +185,11 @@ LineInput::LineInput(TextScreen& textScreen, Keyboard& keys, bool inputConsole, 
 std::string LineInput::EditReply() {
   // Nothing is echoed when neither side is the terminal.
   ReplyEditor editor(screen, keyboard, inputIsConsole, inputIsConsole || outputIsConsole);
+  return editor.Edit();
+}
+
+std::string LineInput::EditReply(const ReplyWatch& watch) {
+  ReplyEditor editor(screen, keyboard, inputIsConsole, inputIsConsole || outputIsConsole, &watch);
   return editor.Edit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,18 @@ struct ReplyNumber {
 // input hands it ParseNumber through this seam.
 using NumberParser = ReplyNumber (*)(std::string_view text, std::size_t start);
 
+// What a form asks of the line editor beyond a plain reply: the value being
+// changed as the line to start from (the cursor at its end), and a note of the
+// line as it stands, told at the start and after every change, so that what
+// the value would do can be shown beside it while it is typed.
+struct ReplyWatch {
+  std::string initialLine;
+  // May draw anywhere on the screen in any colours: the print position and the
+  // colours are put back after it. Told only while the reply is drawn on the
+  // screen and standard output is the screen.
+  std::function<void(std::string_view line)> lineChanged;
+};
+
 // The program's only way of asking the operator: prints the prompt, lets the
 // operator type and edit one line, and hands back values only when the whole
 // line fits the items; otherwise "Redo from start" and the request again.
@@ -57,6 +70,9 @@ class LineInput {
   // The line editor: shows the reply from the print position on and returns
   // the line when Enter ends it.
   std::string EditReply();
+  // The same line editor, started on watch.initialLine (cut to the longest
+  // reply) and telling watch.lineChanged of the line as it changes.
+  std::string EditReply(const ReplyWatch& watch);
 
  private:
   std::vector<ReplyValue> ReadValues(std::string_view prompt, bool noQuestionMark, bool stayOnLine,

@@ -434,6 +434,48 @@ TEST(EditReply, AContinueShowsTheRequestAndTheReplyBelowTheShellsLines) {
   EXPECT_EQ(console.Row(4), "Night Owl>abc");
 }
 
+// A form's field: the line starts as the value being changed, and the watch
+// is told of every change and may draw elsewhere, in its own colours, without
+// moving the reply or changing its colours.
+TEST(EditReply, WatchedLineStartsOnTheValueAndIsToldOfEveryChange) {
+  Console console;
+  console.screen.SetColors(14, 1, std::nullopt);
+  std::vector<std::string> told;
+  const ReplyWatch watch{"abc", [&](std::string_view line) {
+                           told.emplace_back(line);
+                           console.screen.SetColors(12, 0, std::nullopt);
+                           console.screen.SetPrintPosition({10, 1});
+                           console.screen.PrintText("note: " + std::string(line) + "  ");
+                         }};
+  console.Strokes({kBackspace, "x", kLeft, kHome}).Burst({kEnter});
+  EXPECT_EQ(console.input.EditReply(watch), "abx");
+  // Told at the start and at each change of the line; moving the cursor is none.
+  EXPECT_EQ(told, (std::vector<std::string>{"abc", "ab", "abx"}));
+  ASSERT_FALSE(console.seen.empty());
+  EXPECT_EQ(console.seen.front().cursor, (ScreenPosition{1, 4}));
+  EXPECT_EQ(console.seen.back().cursor, (ScreenPosition{1, 1}));
+  EXPECT_EQ(console.Row(1), "abx");
+  EXPECT_EQ(console.Row(10), "note: abx");
+  EXPECT_EQ(console.terminal.CellAt({1, 3}), (Cell{'x', 0x1E}));
+  EXPECT_EQ(console.terminal.CellAt({10, 1}), (Cell{'n', 0x0C}));
+  EXPECT_EQ(console.screen.Attribute(), 0x1E);
+  EXPECT_EQ(console.screen.PrintPosition(), (ScreenPosition{1, 1}));
+}
+
+TEST(EditReply, WatchedLineLongerThanAReplyIsCut) {
+  Console console;
+  console.Burst({kEnter});
+  EXPECT_EQ(console.input.EditReply({std::string(300, 'v'), nullptr}), std::string(255, 'v'));
+}
+
+TEST(EditReply, WatchIsNotToldWhenStandardOutputIsNotTheScreen) {
+  Console console(true, false);
+  int told = 0;
+  console.Strokes({"a"}).Burst({kEnter});
+  EXPECT_EQ(console.input.EditReply({"z", [&](std::string_view) { ++told; }}), "za");
+  EXPECT_EQ(told, 0);
+}
+
 TEST(EditReply, BreakMovesTheCursorToTheEndAndStops) {
   for (const Key& breakKey : {Ctrl('C'), NamedKey(KeyName::kBreak)}) {
     SCOPED_TRACE(::testing::PrintToString(breakKey));
