@@ -287,7 +287,7 @@ void PosixTerminal::WriteOut() {
 void PosixTerminal::AbandonOutput() {
   tcflush(fd, TCOFLUSH);
   // CAN ends a control sequence that the terminal had only begun to take.
-  std::string restore = "\x18" + CrashRestoreBytes();
+  std::string restore = std::string("\x18").append(CrashRestoreBytes());
   if (keyFlagsPushed) restore += kitty::kPop;
   keyFlagsPushed = false;
   WriteFully(fd, restore);
