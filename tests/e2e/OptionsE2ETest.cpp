@@ -1,6 +1,7 @@
 // The kelvane binary given options: what it writes where, its exit status, and
 // that a refused command line or board directory leaves the terminal as it was.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -121,18 +122,32 @@ TEST(Options, ABoardDirectoryThatCannotBeEnteredIsNamedWithTheReason) {
   }
 }
 
+// Also where the temporary folder is writable by its owner alone: the run as
+// an ordinary user makes its scratch files where that user may write them.
 TEST(Options, ABoardDirectoryWithoutTheRightToEnterItIsRefused) {
-  const TempDirectory directory;
-  std::filesystem::create_directory(directory.Path() / "locked");
-  std::filesystem::permissions(directory.Path() / "locked", std::filesystem::perms::owner_read);
-  const std::string locked = (directory.Path() / "locked").string();
-  const std::string program = StartableByAnyone(KELVANE_BINARY);
-  RunWithoutRoot(directory.Path(), [&] {
-    const RedirectedRun run = RunWith({"--board", locked}, directory.Path(), {}, "", program);
-    EXPECT_EQ(run.errors,
-              "kelvane: cannot enter the board directory '" + locked + "': Permission denied\n");
-    EXPECT_EQ(run.exitStatus, 2);
-  });
+  const TempDirectory ownersAlone;
+  std::filesystem::permissions(ownersAlone.Path(), std::filesystem::perms::owner_all |
+                                                       std::filesystem::perms::group_exec |
+                                                       std::filesystem::perms::others_exec);
+  const char* const systems = getenv("TMPDIR");
+  const std::string systemsTemporary = systems == nullptr ? "/tmp" : systems;
+  for (const std::string& temporary : {systemsTemporary, ownersAlone.Path().string()}) {
+    SCOPED_TRACE("TMPDIR=" + temporary);
+    setenv("TMPDIR", temporary.c_str(), 1);
+    const TempDirectory directory;
+    std::filesystem::create_directory(directory.Path() / "locked");
+    std::filesystem::permissions(directory.Path() / "locked", std::filesystem::perms::owner_read);
+    const std::string locked = (directory.Path() / "locked").string();
+    const std::string program = StartableByAnyone(KELVANE_BINARY);
+    RunWithoutRoot(directory.Path(), [&] {
+      const RedirectedRun run = RunWith({"--board", locked}, directory.Path(), {}, "", program);
+      EXPECT_EQ(run.errors,
+                "kelvane: cannot enter the board directory '" + locked + "': Permission denied\n");
+      EXPECT_EQ(run.exitStatus, 2);
+    });
+  }
+  if (systems == nullptr) unsetenv("TMPDIR");
+  else setenv("TMPDIR", systemsTemporary.c_str(), 1);
 }
 
 // On a terminal, a refusal is the one line of standard error and nothing else:

@@ -1,10 +1,11 @@
 #include "support/RunRedirected.h"
 
+#include "support/TempDirectory.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,10 +19,9 @@ namespace {
 // The input as a file that nobody else can see, so that the program reads it
 // at its own pace and sees its end exactly where the bytes end.
 int InputFile(std::string_view input) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-input-XXXXXX").string();
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  unlink(pattern.c_str());
+  std::string path;
+  const int fd = MakeScratchFile("kelvane-input", path);
+  unlink(path.c_str());
   std::size_t written = 0;
   while (written < input.size()) {
     const ssize_t count = write(fd, input.data() + written, input.size() - written);

@@ -1,10 +1,10 @@
 #include "support/StartableByAnyone.h"
 
-#include <stdlib.h>
+#include "support/TempDirectory.h"
+
 #include <unistd.h>
 
 #include <map>
-#include <stdexcept>
 
 namespace kelvane::testing {
 namespace {
@@ -34,9 +34,7 @@ class Copies {
  private:
   const fs::path& Directory() {
     if (directory.empty()) {
-      std::string pattern = (fs::temp_directory_path() / "kelvane-programs-XXXXXX").string();
-      if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-      directory = pattern;
+      directory = MakeScratchDirectory("kelvane-programs");
       fs::permissions(directory,
                       fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     }

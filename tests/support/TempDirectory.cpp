@@ -1,17 +1,42 @@
 #include "support/TempDirectory.h"
 
+#include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 namespace kelvane::testing {
+namespace {
 
-TempDirectory::TempDirectory() : previous(std::filesystem::current_path()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
+std::string ScratchPattern(std::string_view name) {
+  return (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+}
+
+[[noreturn]] void ScratchFailed(std::string_view what, const std::string& pattern) {
+  throw std::runtime_error("cannot make the scratch " + std::string(what) + " '" + pattern +
+                           "': " + strerror(errno));
+}
+
+}  // namespace
+
+std::filesystem::path MakeScratchDirectory(std::string_view name) {
+  std::string pattern = ScratchPattern(name);
+  if (mkdtemp(pattern.data()) == nullptr) ScratchFailed("directory", pattern);
+  return pattern;
+}
+
+int MakeScratchFile(std::string_view name, std::string& path) {
+  path = ScratchPattern(name);
+  const int fd = mkstemp(path.data());
+  if (fd < 0) ScratchFailed("file", path);
+  return fd;
+}
+
+TempDirectory::TempDirectory()
+    : path(MakeScratchDirectory("kelvane-test")), previous(std::filesystem::current_path()) {
   std::filesystem::current_path(path);
 }
 

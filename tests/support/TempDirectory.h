@@ -6,7 +6,14 @@
 
 namespace kelvane::testing {
 
-// A fresh directory under /tmp, removed with everything in it at the end of the
+// A new directory of this user's own in the temporary folder (TMPDIR, else
+// /tmp), named NAME-XXXXXX; a failure names the path and the reason.
+std::filesystem::path MakeScratchDirectory(std::string_view name);
+// A new file of this user's own there, open for reading and writing, named
+// NAME-XXXXXX; its path in `path`. A failure names the path and the reason.
+int MakeScratchFile(std::string_view name, std::string& path);
+
+// A fresh directory in the temporary folder, removed with everything in it at the end of the
 // test. The constructor makes it the current directory (the program works in
 // the current directory) and the destructor goes back.
 class TempDirectory {
