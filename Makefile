@@ -1,19 +1,30 @@
-# The front door: `make demo` starts Kelvane on the sample board, `make test` runs every test.
+# The front door: `make demo` starts Kelvane on the sample board, `make test` runs every test,
+# plain `make` builds the program.
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_CONFIGURE = cmake -G Ninja -Wno-dev
+# Where the release program is built (the tests point it at a scratch folder).
+RELEASE_BUILD ?= build/release
+# Where `make demo` copies the sample board to run on.
+DEMO_BOARD ?= .demo
 
-.PHONY: demo test bench fuzz install uninstall package screenshots clean
+.DEFAULT_GOAL := all
+.PHONY: all demo test bench fuzz install uninstall package screenshots clean
 
 # Each target installs the Debian packages it needs (tools/install-deps.sh).
-build/release/build.ninja:
+$(RELEASE_BUILD)/build.ninja:
 	@tools/install-deps.sh build
-	$(CMAKE_CONFIGURE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release \
+	$(CMAKE_CONFIGURE) -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DKELVANE_TESTS=OFF -DKELVANE_WERROR=$(WERROR)
 
-demo: build/release/build.ninja
-	cmake --build build/release -j $(JOBS) --target kelvane
-	@tools/run-demo.sh build/release/src/kelvane
+# The release program and what the install puts beside it (the compressed pages).
+all: $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	@echo "Built $(RELEASE_BUILD)/src/kelvane: make demo runs it on the sample board, make install installs it."
+
+demo: $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kelvane
+	@tools/run-demo.sh $(RELEASE_BUILD)/src/kelvane $(DEMO_BOARD)
 
 test:
 	@tools/install-deps.sh test
@@ -22,17 +33,24 @@ test:
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS) --timeout 120
 
-# Installs under PREFIX (and DESTDIR, for a staging root): the program, its
-# manual pages, the copyright and changelog, the sample board under
-# share/doc/kelvane/examples, the systemd unit and its user. `make uninstall`
-# removes what the last install put, as its manifest lists it.
-PREFIX ?= /usr/local
-install: build/release/build.ninja
-	cmake --build build/release -j $(JOBS)
-	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+# Installs under prefix (GNU's name; PREFIX is taken too) and DESTDIR, for a
+# staging root: the program, its manual pages, the copyright and changelog, the
+# sample board under share/doc/kelvane/examples, the systemd unit and its user.
+# The other GNU folder variables (bindir, mandir, ...) are refused rather than
+# ignored: the folders follow from the prefix. `make uninstall` removes what the
+# last install put, as its manifest lists it, under the DESTDIR given to it.
+given = $(if $(filter command line environment,$(origin $(1))),$($(1)))
+INSTALL_PREFIX = $(or $(call given,prefix),$(call given,PREFIX),/usr/local)
+GNU_FOLDERS = exec_prefix bindir sbindir libexecdir datarootdir datadir sysconfdir \
+  localstatedir runstatedir libdir includedir docdir mandir man1dir man5dir
+install: $(RELEASE_BUILD)/build.ninja
+	@tools/check-install-folders.sh "$(call given,prefix)" "$(call given,PREFIX)" \
+	  $(foreach v,$(GNU_FOLDERS),$(if $(filter command line,$(origin $(v))),$(v)))
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(INSTALL_PREFIX)"
 
 uninstall:
-	@DESTDIR="$(DESTDIR)" tools/uninstall.sh build/release/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" tools/uninstall.sh $(RELEASE_BUILD)/install_manifest.txt
 
 # The Debian package, build/package/kelvane_VERSION-REVISION_ARCH.deb, with
 # KELVANE_PACKAGE_MAINTAINER (or DEBFULLNAME and DEBEMAIL) as its maintainer.

@@ -29,13 +29,23 @@ fi
 # so it runs from there.
 cd "$source"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# The build folder is mapped too, so the program (its build ID) does not depend
+# on where it was built.
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+cxxflags+=" -ffile-prefix-map=$(realpath -m "$build")=build"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 cmake -G Ninja -Wno-dev -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DKELVANE_TESTS=OFF -DKELVANE_WERROR="$werror" \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DKELVANE_PACKAGE_MAINTAINER="$maintainer"
+# The package's files get the time of the changelog's last entry, not the
+# build's, so two builds of one commit are the same bytes (a SOURCE_DATE_EPOCH
+# given from outside is kept, as Debian's own tools keep it).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$build/debian/changelog.Debian" -STimestamp)
+fi
+export SOURCE_DATE_EPOCH
 cmake --build "$build" -j "$jobs"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB)
