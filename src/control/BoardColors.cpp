@@ -65,6 +65,22 @@ std::optional<ColorFault> SavedColorsFault(const ColorSet& colors) {
   return std::nullopt;
 }
 
+bool IsWholeNumber(std::string_view text) {
+  const ParsedNumber parsed = ParseNumber(text);
+  if (parsed.error != 0) return false;
+  const std::string_view number = text.substr(0, parsed.end);
+  const std::size_t first = number.find_first_not_of(" \t\n");
+  if (first == std::string_view::npos) return false;
+  // A radix number's digits may be letters; a decimal one needs a digit.
+  const bool radix = number[first] == '&';
+  const std::string_view digits = radix ? number.substr(first + 1) : number;
+  if (digits.find_first_of(radix ? "0123456789ABCDEFabcdef" : "0123456789") ==
+      std::string_view::npos) {
+    return false;
+  }
+  return text.find_first_not_of(" \t\r\n", parsed.end) == std::string_view::npos;
+}
+
 void CheckColorSetForSave(const ColorSet& colors) {
   if (const auto fault = SavedColorsFault(colors)) RaiseError(fault->key);
 }

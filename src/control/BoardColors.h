@@ -62,6 +62,12 @@ std::optional<MessageKey> SavedColorFaultOf(std::size_t field, float value);
 // they are read, not as they were typed.
 std::optional<ColorFault> SavedColorsFault(const ColorSet& colors);
 
+// Whether a colour field's text is wholly a number: one with a digit,
+// nothing after it but blanks, tabs and line ends, and no error. A run reads
+// any other text as the number it begins with, 0 when there is none (abc,
+// an empty field), without a word.
+bool IsWholeNumber(std::string_view text);
+
 // Error 5 (error 6 for a number too large for 16 bits) when SavedColorsFault
 // finds a colour: the save refuses the set before it touches the file.
 void CheckColorSetForSave(const ColorSet& colors);

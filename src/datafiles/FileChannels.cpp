@@ -309,15 +309,21 @@ void FileChannels::ReadNumberField(float& target) {
   ReadNumberFieldFrom(*current, target);
 }
 
+void FileChannels::ReadNumberFieldText(std::string& target) {
+  assert(current != nullptr && current->mode == ChannelMode::kInput);
+  ReadNumberFieldTextFrom(*current, target);
+}
+
 void FileChannels::SelectOutput(int channelNumber) {
   FileChannel& channel = OpenChannel(channelNumber);
   if (channel.mode != ChannelMode::kOutput) RaiseError(errors::kBadFileMode);
   current = &channel;
 }
 
-void FileChannels::WriteNumberLine(float value) {
+void FileChannels::WriteNumberLine(float value) { WriteBytes(NumberLine(value)); }
+
+void FileChannels::WriteBytes(std::string_view line) {
   assert(current != nullptr && current->mode == ChannelMode::kOutput);
-  const std::string line = NumberLine(value);
   // Out of the table while its bytes go in: a write-out that fails releases
   // the channel, closing it and removing its new file, before the error
   // follows, so nothing half-written can be put in the old file's place.
@@ -326,6 +332,29 @@ void FileChannels::WriteNumberLine(float value) {
   current = nullptr;
   for (const char byte : line) PutByte(*channel, static_cast<unsigned char>(byte));
   channels[number] = std::move(channel);
+}
+
+void FileChannels::OpenWrittenForInput(int outputChannel, int inputChannel) {
+  FileChannel& output = OpenChannel(outputChannel);
+  if (output.mode != ChannelMode::kOutput || output.replacementPath.empty()) {
+    RaiseError(errors::kBadFileMode);
+  }
+  if (!ValidChannelNumber(inputChannel)) RaiseError(errors::kBadFileNameOrNumber);
+  if (channels[static_cast<std::size_t>(inputChannel)]) RaiseError(errors::kFileAlreadyOpen);
+  {
+    // As at closing: a write-out that fails releases the channel first.
+    std::unique_ptr<FileChannel> held = std::move(channels[static_cast<std::size_t>(outputChannel)]);
+    WriteOut(*held);
+    channels[static_cast<std::size_t>(outputChannel)] = std::move(held);
+  }
+  auto channel = std::make_unique<FileChannel>();
+  channel->buffer.resize(kDefaultBufferSize);
+  channel->channelNumber = static_cast<std::uint8_t>(inputChannel);
+  channel->mode = ChannelMode::kInput;
+  channel->fullPath = output.replacementPath;
+  channel->handle = OpenRetrying(channel->fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  if (channel->handle < 0) RaiseFileError(errno, FileOperation::kOpenInput);
+  channels[static_cast<std::size_t>(inputChannel)] = std::move(channel);
 }
 
 void FileChannels::EndInput() {

@@ -37,11 +37,21 @@ class FileChannels {
   void SelectInput(int channelNumber);
   void ReadTextField(std::string& target);
   void ReadNumberField(float& target);
+  // The text of a number field as ReadNumberField delimits it, unread.
+  void ReadNumberFieldText(std::string& target);
   void EndInput();
 
   // A write statement: SelectOutput, then WriteNumberLine, which ends it.
   void SelectOutput(int channelNumber);
   void WriteNumberLine(float value);
+  // Writes bytes as they are, to make a text file (the setup's board files),
+  // and ends the write statement.
+  void WriteBytes(std::string_view bytes);
+  // Opens the file an output channel has written so far, before it is put in
+  // its place, for reading under another channel: what was written is read
+  // back through the same field reader before it replaces the old file. The
+  // output channel's buffer is written out first.
+  void OpenWrittenForInput(int outputChannel, int inputChannel);
 
   // An empty list closes every open channel.
   void CloseChannels(std::initializer_list<int> channelNumbers = {});

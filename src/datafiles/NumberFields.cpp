@@ -49,6 +49,11 @@ void ReadNumberFieldFrom(FileChannel& channel, float& target) {
   target = parsed.value;
 }
 
+void ReadNumberFieldTextFrom(FileChannel& channel, std::string& target) {
+  FieldText field;
+  target = ReadNumberText(channel, field);
+}
+
 std::string NumberLine(float value) { return FormatNumber(value) + " \r\n"; }
 
 float NumberAsReadBack(float value) {

@@ -11,6 +11,10 @@ namespace kelvane {
 // error, if it has one, is raised.
 void ReadNumberFieldFrom(FileChannel& channel, float& target);
 
+// The text of the next number field as ReadNumberFieldFrom delimits it, before
+// it is read as a number: what the board check tells of a colour field.
+void ReadNumberFieldTextFrom(FileChannel& channel, std::string& target);
+
 // The line that a number is written as: its number text, one blank, CR LF.
 std::string NumberLine(float value);
 

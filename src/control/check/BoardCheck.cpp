@@ -5,6 +5,15 @@
 
 namespace kelvane {
 
+void RunBoardCheck(BoardCheckContext& check) {
+  CheckUtilityList(check);
+  CheckSettings(check);
+  CheckColorFile(check);
+  CheckTitle(check);
+  CheckCommands(check);
+  InRunOrder(check.problems);
+}
+
 BoardCheckReport CheckBoard(FileChannels& files, const BoardCheckHost& host) {
   BoardCheckContext check{files,
                           host,
@@ -15,12 +24,7 @@ BoardCheckReport CheckBoard(FileChannels& files, const BoardCheckHost& host) {
                           BoardFileReading(std::string(kTitleFile)),
                           {},
                           {}};
-  CheckUtilityList(check);
-  CheckSettings(check);
-  CheckColorFile(check);
-  CheckTitle(check);
-  CheckCommands(check);
-  InRunOrder(check.problems);
+  RunBoardCheck(check);
   BoardCheckReport report;
   report.text = check.text + ProblemLines(check.problems);
   report.text += RunSummary(check.problems, report.exitStatus);

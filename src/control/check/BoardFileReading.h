@@ -39,6 +39,13 @@ class BoardFileReading {
   std::optional<MessageKey> Failure() const { return failure; }
   std::size_t FieldsRead() const { return ends.size(); }
 
+  // Where field `index` (from 0) lies in the file's bytes: from where its read
+  // began (before the blanks the reader skips) to where it ended (its comma
+  // or line end taken). index below FieldsRead().
+  std::pair<std::uint64_t, std::uint64_t> FieldBytes(std::size_t index) const {
+    return {starts[index], ends[index]};
+  }
+
   // The line on which field `index` (from 0) begins: the line of its first
   // byte after the blanks the reader skips. For the field whose read failed,
   // where that read began.

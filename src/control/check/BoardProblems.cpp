@@ -7,6 +7,7 @@
 
 #include "common/MessageTable.h"
 #include "control/Board.h"
+#include "control/check/ValueChecks.h"
 
 namespace kelvane {
 namespace {
@@ -48,22 +49,11 @@ std::string ProblemLines(const std::vector<BoardProblem>& problems) {
   text += "Problems:\n";
   if (problems.empty()) text += "  none\n";
   for (const BoardProblem& problem : problems) {
-    text += Where(problem) + ": ";
-    switch (problem.effect) {
-      case Effect::kGoesOn:
-        text += "warning: " + problem.what + "\n";
-        break;
-      case Effect::kStopsAtStart:
-        text += problem.what + "; a run stops here: " + problem.stop + "\n";
-        break;
-      case Effect::kStopsAtCommand:
-        text += problem.what + "; a run stops when it runs " +
-                (problem.file.empty() ? "a command: " : "it: ") + problem.stop + "\n";
-        break;
-      case Effect::kNeverEnds:
-        text += problem.what + "; a run may wait or read here without end\n";
-        break;
-    }
+    text += Where(problem) + ": " +
+            ProblemSentence({problem.what, problem.effect, problem.stage, problem.stop,
+                             problem.exitStatus},
+                            !problem.file.empty()) +
+            "\n";
   }
   return text;
 }

@@ -58,23 +58,10 @@ void CheckInterpreter(BoardCheckContext& check) {
 }
 
 void CheckCommand(BoardCheckContext& check, const CheckedCommand& command) {
-  try {
-    BuildCommandTail(command.command);
-  } catch (const KelvaneError& error) {
-    AddProblem(check, *command.file, command.line,
-               command.label + " is " + std::to_string(command.command.size()) +
-                   " characters, over the 124 of a command line",
-               command.runsAtStart ? Effect::kStopsAtStart : Effect::kStopsAtCommand,
-               command.runsAtStart ? RunStage::kEditorAtStart : RunStage::kCommands,
-               ErrorStop(error.Key()), error.Key());
-    return;
+  for (ValueProblem& problem :
+       CommandLineProblems(command.command, command.label, check.host, command.runsAtStart)) {
+    AddProblem(check, *command.file, command.line, std::move(problem));
   }
-  const std::optional<std::string> program = ProgramOf(command.command);
-  if (!program || check.host.findProgram(*program)) return;
-  AddProblem(check, *command.file, command.line,
-             Quoted(check.host.shown(*program)) + ", the program of " + command.label +
-                 ", is not found on PATH; the interpreter may still run it",
-             Effect::kGoesOn, RunStage::kCommands);
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line
       {file.Name(), line, std::move(what), effect, stage, std::move(stop), exitStatus});
 }
 
+void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line,
+                ValueProblem problem) {
+  AddProblem(check, file, line, std::move(problem.what), problem.effect, problem.stage,
+             std::move(problem.stop), problem.exitStatus);
+}
+
 void ReadAsARun(BoardCheckContext& check, BoardFileReading& file, RunStage stage,
                 const BoardFileReading::Reading& reading) {
   switch (SpecialFileOf(check, file.Name())) {
@@ -96,35 +102,55 @@ void AddReadFailure(BoardCheckContext& check, const BoardFileReading& file, RunS
              key);
 }
 
-void CheckLineEnds(BoardCheckContext& check, const BoardFileReading& file) {
+std::vector<std::pair<int, ValueProblem>> LineEndProblems(const BoardFileReading& file) {
   const auto linesDo = [](const FileLines::Finding& finding) {
     return finding.count > 1 ? " (" + std::to_string(finding.count) + " lines do)" : "";
   };
+  const RunStage stage = StageOfFile(file.Name());
+  std::vector<std::pair<int, ValueProblem>> problems;
   if (const auto lfAlone = file.LinesEndingInLfAlone()) {
-    AddWarning(check, file, lfAlone->firstLine,
-               "this line ends with LF alone, not CR LF" + linesDo(*lfAlone) +
-                   "; a run does not end a line there and reads on into the next one");
+    problems.push_back(
+        {lfAlone->firstLine,
+         {"this line ends with LF alone, not CR LF" + linesDo(*lfAlone) +
+              "; a run does not end a line there and reads on into the next one",
+          Effect::kGoesOn, stage, {}, 0}});
   }
   if (const auto crCrLf = file.LinesEndingInCrCrLf()) {
-    AddWarning(check, file, crCrLf->firstLine,
-               "this line ends with CR CR LF, not CR LF" + linesDo(*crCrLf) +
-                   "; a run reads an empty line after it, and every line below moves down one "
-                   "(a CR LF was added to a line that had one: see kelvane(5))");
+    problems.push_back(
+        {crCrLf->firstLine,
+         {"this line ends with CR CR LF, not CR LF" + linesDo(*crCrLf) +
+              "; a run reads an empty line after it, and every line below moves down one "
+              "(a CR LF was added to a line that had one: see kelvane(5))",
+          Effect::kGoesOn, stage, {}, 0}});
   }
+  return problems;
+}
+
+void CheckLineEnds(BoardCheckContext& check, const BoardFileReading& file) {
+  for (auto& [line, problem] : LineEndProblems(file)) {
+    AddProblem(check, file, line, std::move(problem));
+  }
+}
+
+std::optional<SameNames> SameNamesOf(const BoardFileReading& file) {
+  if (!file.Opened()) return std::nullopt;
+  SameNames names{LocateFile(ResolveName(file.Name())), {}};
+  for (const DirectoryEntry& entry : MatchingFiles(names.read.directory, CaseFree(file.Name()))) {
+    names.entries.push_back(entry.name);
+  }
+  if (names.entries.size() < 2) return std::nullopt;
+  std::sort(names.entries.begin(), names.entries.end());
+  return names;
 }
 
 void CheckSameNames(BoardCheckContext& check, const BoardFileReading& file,
                     const std::string& savedAs) {
-  if (!file.Opened()) return;
-  const LocatedFile read = LocateFile(ResolveName(file.Name()));
-  const std::vector<DirectoryEntry> entries = MatchingFiles(read.directory, CaseFree(file.Name()));
-  if (entries.size() < 2) return;
-  std::vector<std::string> sorted;
-  for (const DirectoryEntry& entry : entries) sorted.push_back(entry.name);
-  std::sort(sorted.begin(), sorted.end());
+  const std::optional<SameNames> same = SameNamesOf(file);
+  if (!same) return;
+  const LocatedFile& read = same->read;
   std::string names;
-  for (const std::string& entryName : sorted) names += (names.empty() ? "" : ", ") + entryName;
-  std::string what = std::to_string(entries.size()) + " files answer to this name (" + names +
+  for (const std::string& entryName : same->entries) names += (names.empty() ? "" : ", ") + entryName;
+  std::string what = std::to_string(same->entries.size()) + " files answer to this name (" + names +
                      "); a run reads " + read.entryName;
   if (!savedAs.empty()) {
     const LocatedFile saved = LocateFile(ResolveName(savedAs));

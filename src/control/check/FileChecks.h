@@ -1,12 +1,16 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/ProgramState.h"
 #include "control/check/BoardCheckHost.h"
 #include "control/check/BoardFileReading.h"
 #include "control/check/BoardProblems.h"
+#include "control/check/ValueChecks.h"
+#include "datafiles/DirectoryLookup.h"
 #include "datafiles/FileChannels.h"
 
 namespace kelvane {
@@ -26,6 +30,9 @@ struct BoardCheckContext {
   std::vector<BoardProblem> problems;
 };
 
+// Every checker in its turn, the problems put in the order a run meets them.
+void RunBoardCheck(BoardCheckContext& check);
+
 // One checker per file, in the order a run reads them, then the commands.
 void CheckUtilityList(BoardCheckContext& check);
 void CheckSettings(BoardCheckContext& check);
@@ -43,6 +50,8 @@ void ReadAsARun(BoardCheckContext& check, BoardFileReading& file, RunStage stage
 // A problem of a file at a line (0: the whole file).
 void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line, std::string what,
                 Effect effect, RunStage stage, std::string stop = {}, int exitStatus = 0);
+void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line,
+                ValueProblem problem);
 // A warning of a file, told with the problems the run meets as it reads it.
 void AddWarning(BoardCheckContext& check, const BoardFileReading& file, int line, std::string what);
 
@@ -51,8 +60,18 @@ void AddWarning(BoardCheckContext& check, const BoardFileReading& file, int line
 void AddReadFailure(BoardCheckContext& check, const BoardFileReading& file, RunStage stage,
                     const std::string& shortRead);
 
-// Line ends a run does not take as the sysop meant them.
+// Line ends a run does not take as the sysop meant them: the line of the first
+// and what the check says of them.
+std::vector<std::pair<int, ValueProblem>> LineEndProblems(const BoardFileReading& file);
 void CheckLineEnds(BoardCheckContext& check, const BoardFileReading& file);
+
+// The entries of the board directory that answer to a board file's name, in
+// byte order, when more than one does; the one a run reads is read.entryName.
+struct SameNames {
+  LocatedFile read;
+  std::vector<std::string> entries;
+};
+std::optional<SameNames> SameNamesOf(const BoardFileReading& file);
 
 // Two entries whose names differ only in letter case are one name to a run,
 // which takes one of them and never the other. savedAs: the name a save

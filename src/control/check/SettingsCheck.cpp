@@ -11,12 +11,6 @@ std::string CommandShown(const BoardCheckContext& check, const std::string& comm
   return Quoted(check.host.shown(command));
 }
 
-std::string RefusalShown() {
-  std::string shown;
-  for (std::string_view line : kRefusalLines) shown += Quoted(std::string(line)) + " ";
-  return shown.substr(0, shown.size() - 1) + ", status " + std::to_string(kRefusedStatus);
-}
-
 }  // namespace
 
 void CheckSettings(BoardCheckContext& check) {
@@ -52,9 +46,7 @@ void CheckSettings(BoardCheckContext& check) {
       case StartBranch::kRefused:
         check.text += "neither YES nor NO: the run ends\n";
         AddProblem(check, file, file.LineOfField(0),
-                   "the colour switch is " + Quoted(check.host.shown(settings.colorSwitch)) +
-                       ", neither YES nor NO",
-                   Effect::kStopsAtStart, RunStage::kSettings, RefusalShown(), kRefusedStatus);
+                   *ColorSwitchProblem(settings.colorSwitch, check.host));
         break;
     }
     std::string bbs;

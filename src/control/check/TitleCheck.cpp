@@ -13,15 +13,8 @@ constexpr std::string_view kDateShape = "mm-dd-yyyy";
 
 // The prompt line is made as a run makes it.
 void CheckPromptLine(BoardCheckContext& check) {
-  const std::string& title = check.state.promptLine;
-  try {
-    PromptLine(kTimeShape, kDateShape, title);
-  } catch (const KelvaneError& error) {
-    AddProblem(check, check.title, check.title.LineOfField(0),
-               "the title is " + std::to_string(title.size()) +
-                   " bytes: with the time and the date before it, the prompt line passes the " +
-                   std::to_string(kMaxTextLength) + " bytes of a text",
-               Effect::kStopsAtStart, RunStage::kPromptLine, ErrorStop(error.Key()), error.Key());
+  if (auto problem = TitleProblem(check.state.promptLine)) {
+    AddProblem(check, check.title, check.title.LineOfField(0), std::move(*problem));
   }
 }
 

@@ -1,0 +1,22 @@
+#include "control/setup/BoardRepairs.h"
+
+namespace kelvane {
+
+std::string WithDosLineEnds(const std::string& bytes) {
+  const std::size_t dataEnd = std::min(bytes.find('\x1A'), bytes.size());
+  std::string repaired;
+  repaired.reserve(bytes.size() + bytes.size() / 16);
+  for (std::size_t at = 0; at < dataEnd; ++at) {
+    const char byte = bytes[at];
+    if (byte == '\n') {
+      // CR CR LF: the second CR goes.
+      if (repaired.ends_with("\r\r")) repaired.pop_back();
+      if (!repaired.ends_with('\r')) repaired += '\r';
+    }
+    repaired += byte;
+  }
+  repaired.append(bytes, dataEnd, std::string::npos);
+  return repaired;
+}
+
+}  // namespace kelvane

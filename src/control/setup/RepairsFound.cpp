@@ -1,0 +1,84 @@
+#include "control/setup/RepairsFound.h"
+
+#include <filesystem>
+
+#include "control/Board.h"
+
+namespace kelvane {
+namespace {
+
+constexpr std::string_view kGoProgram = "go";
+
+const BoardFileReading& ReadingOf(const BoardCheckContext& check, BoardFile file) {
+  switch (file) {
+    case BoardFile::kUtilityList:
+      return check.utilityList;
+    case BoardFile::kSettings:
+      return check.settings;
+    case BoardFile::kColors:
+      return check.colors;
+    case BoardFile::kTitle:
+      break;
+  }
+  return check.title;
+}
+
+}  // namespace
+
+std::vector<BoardRepair> FindRepairs(const BoardCheckContext& check,
+                                     const std::array<BoardFileImage, kBoardFileCount>& images) {
+  std::vector<BoardRepair> repairs;
+  bool anyFound = false;
+  for (const BoardFileImage& image : images) anyFound = anyFound || image.found;
+  for (std::size_t index = 0; index < kBoardFileCount; ++index) {
+    const auto file = static_cast<BoardFile>(index);
+    const BoardFileImage& image = images[index];
+    const BoardFileReading& reading = ReadingOf(check, file);
+    const std::string& name = image.entryName;
+    if (!image.found) {
+      // A new board is made whole by its first save.
+      if (anyFound) {
+        repairs.push_back({BoardRepair::Kind::kMissingFile, file, name + ": the file is missing",
+                           "make " + name + " from the built-in defaults (the sample board's)",
+                           {name}});
+      }
+      continue;
+    }
+    if (image.readable) {
+      for (const auto& [line, problem] : LineEndProblems(reading)) {
+        repairs.push_back({BoardRepair::Kind::kLineEnds, file,
+                           name + ":" + std::to_string(line) + ": " + problem.what,
+                           "rewrite " + name + " with every line ending in CR LF",
+                           {name}});
+      }
+    }
+    if (const std::optional<SameNames> same = SameNamesOf(reading)) {
+      std::vector<std::string> others;
+      std::string listed;
+      for (const std::string& entry : same->entries) {
+        if (entry == same->read.entryName) continue;
+        others.push_back(entry);
+        listed += (listed.empty() ? "" : ", ") + entry;
+      }
+      repairs.push_back(
+          {BoardRepair::Kind::kSecondSpelling, file,
+           name + ": " + std::to_string(same->entries.size()) +
+               " files answer to this name; a run reads " + same->read.entryName,
+           "remove " + listed + ", which a run never reads, and keep " + same->read.entryName,
+           others});
+    }
+  }
+  std::error_code error;
+  const bool goInBoard = std::filesystem::exists(std::string(kGoProgram), error);
+  if (!check.host.findProgram(std::string(kGoProgram)) && !goInBoard) {
+    repairs.push_back({BoardRepair::Kind::kGoScript, BoardFile::kUtilityList,
+                       "no program go is on the commands' PATH: B runs \"go\" with the BBS "
+                       "argument, and \"go kelvane\" after it",
+                       "write a go script in the board to start the BBS from (edit it, and put "
+                       "the board's directory on PATH)",
+                       {std::string(kGoProgram)}});
+  }
+  return repairs;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,136 @@
+#include "control/setup/BoardDraft.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "control/check/BoardCheck.h"
+#include "control/setup/BoardDefaults.h"
+#include "support/BoardFixture.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane {
+namespace {
+
+// A host on which every program is found, and text is shown as it stands.
+BoardCheckHost TestHost() {
+  return {[](std::string_view bytes) { return std::string(bytes); },
+          [](std::string_view name) -> std::optional<std::string> {
+            return "/usr/bin/" + std::string(name);
+          },
+          [](const std::string&) { return true; },
+          {"SHELL=/bin/sh"}};
+}
+
+std::size_t Field(std::string_view key) { return *FindBoardField(key); }
+
+TEST(BoardDraft, DefaultsAreTheSampleBoardsValues) {
+  const testing::TempDirectory directory;
+  std::filesystem::copy(KELVANE_SOURCE_DIR "/examples/board", directory.Path(),
+                        std::filesystem::copy_options::recursive);
+  FileChannels files;
+  const BoardCheckHost host = TestHost();
+  const BoardDraft draft = BoardDraft::Read(files, host);
+  EXPECT_FALSE(draft.IsNewBoard());
+  for (std::size_t field = 0; field < BoardFields().size(); ++field) {
+    SCOPED_TRACE(BoardFields()[field].key);
+    EXPECT_EQ(draft.Value(field), DefaultFieldValues()[field]);
+  }
+}
+
+TEST(BoardDraft, ChangesOneFieldAndKeepsEveryOtherByte) {
+  const testing::TempDirectory directory;
+  // A comma between fields, a quoted field, a last line without its end,
+  // fields past the seventh and an end mark with bytes after it.
+  const std::string settings =
+      "YES\r\nCOM1,38400\r\n  \"NIGHT OWL\"  \r\nANSI\r\necho after\r\nvi\r\nextra\r\n\x1A"
+      "junk";
+  directory.WriteFile("kelvane.cnf", settings);
+  directory.WriteFile("extfiles.cnf", "one\r\ntwo");
+  directory.WriteFile("colors.chg", "14,15 7\r\n1\r\n1\r\n");
+  directory.WriteFile("utils.cnf", "Title\r");
+  FileChannels files;
+  const BoardCheckHost host = TestHost();
+  BoardDraft draft = BoardDraft::Read(files, host);
+  EXPECT_EQ(draft.Value(Field("setting.4")), "NIGHT OWL");
+  EXPECT_EQ(draft.Set(Field("setting.3"), "57600, 8N1"), std::nullopt);
+  EXPECT_EQ(draft.Set(Field("setting.4"), "OWL"), std::nullopt);
+  EXPECT_EQ(draft.Set(Field("utility.4"), "four"), std::nullopt);
+  EXPECT_EQ(draft.Set(Field("color.input"), "9"), std::nullopt);
+  EXPECT_EQ(draft.Set(Field("title"), "New title"), std::nullopt);
+  const SaveResult saved = draft.Save(files);
+  ASSERT_EQ(saved.refusal, "");
+  EXPECT_EQ(directory.ReadFile("kelvane.cnf"),
+            "YES\r\nCOM1,\"57600, 8N1\"\r\nOWL\r\nANSI\r\necho after\r\nvi\r\nextra\r\n\x1A"
+            "junk");
+  EXPECT_EQ(directory.ReadFile("extfiles.cnf"), "one\r\ntwo\r\n\r\nfour\r\n");
+  EXPECT_EQ(directory.ReadFile("colors.chg"), "14, 9 ,7\r\n1\r\n1\r\n");
+  EXPECT_EQ(directory.ReadFile("utils.cnf"), "New title\r");
+  // Read again: the values as typed, and nothing left to save.
+  EXPECT_EQ(draft.Value(Field("setting.3")), "57600, 8N1");
+  EXPECT_EQ(draft.Value(Field("utility.3")), "");
+  EXPECT_EQ(draft.Value(Field("color.input")), "9");
+  EXPECT_FALSE(draft.AnyChanged());
+  EXPECT_TRUE(std::filesystem::exists(directory.Path() / "colors.chg"));
+  EXPECT_FALSE(std::filesystem::exists(directory.Path() / "COLORS.CHG"));
+}
+
+TEST(BoardDraft, MakesANewBoardInDosFormThatChecksClean) {
+  const testing::TempDirectory directory;
+  FileChannels files;
+  const BoardCheckHost host = TestHost();
+  BoardDraft draft = BoardDraft::Read(files, host);
+  ASSERT_TRUE(draft.IsNewBoard());
+  EXPECT_EQ(draft.Set(Field("title"), "My Board"), std::nullopt);
+  const SaveResult saved = draft.Save(files);
+  ASSERT_EQ(saved.refusal, "");
+  EXPECT_EQ(saved.written.size(), 4u);
+  EXPECT_EQ(directory.ReadFile("UTILS.CNF"), "My Board\r\n");
+  EXPECT_EQ(directory.ReadFile("COLORS.CHG"), " 14 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n");
+  EXPECT_EQ(directory.ReadFile("kelvane.cnf"),
+            "YES\r\nCOM1\r\n38400\r\nNIGHTOWL\r\nANSI\r\necho Board session ended\r\n"
+            "${VISUAL:-${EDITOR:-$(command -v nano || echo vi)}} UTILS.CNF\r\n");
+  EXPECT_EQ(directory.ReadFile("extfiles.cnf").substr(0, 18), "df -h .\r\nfree -h\r\n");
+  const BoardCheckReport report = CheckBoard(files, host);
+  EXPECT_EQ(report.exitStatus, 0) << report.text;
+  EXPECT_NE(report.text.find("Problems:\n  none\n"), std::string::npos) << report.text;
+}
+
+TEST(BoardDraft, RefusesWhatWouldNotReadBackOrWouldStopARun) {
+  const testing::BoardFixture board;
+  FileChannels files;
+  const BoardCheckHost host = TestHost();
+  BoardDraft draft = BoardDraft::Read(files, host);
+  EXPECT_NE(draft.Set(Field("title"), "\"quoted"), std::nullopt);
+  EXPECT_NE(draft.Set(Field("color.text"), "abc"), std::nullopt);
+  EXPECT_FALSE(draft.AnyChanged());
+  EXPECT_EQ(draft.Set(Field("color.text"), "99"), std::nullopt);
+  EXPECT_TRUE(draft.ChangeStopsARun());
+  const SaveResult saved = draft.Save(files);
+  EXPECT_NE(saved.refusal.find("color.text: the text colour is outside the 0 to 31"),
+            std::string::npos)
+      << saved.refusal;
+  EXPECT_EQ(board.ReadFile("COLORS.CHG"), testing::BoardFiles{}.colors);
+}
+
+TEST(BoardDraft, RepairsLineEndsOnlyWhenAsked) {
+  const testing::BoardFixture board;
+  board.WriteFile("extfiles.cnf", "echo one\necho two\n");
+  FileChannels files;
+  const BoardCheckHost host = TestHost();
+  BoardDraft draft = BoardDraft::Read(files, host);
+  EXPECT_EQ(draft.Value(Field("utility.1")), "echo oneecho two");
+  ASSERT_EQ(draft.Repairs().size(), 1u);
+  EXPECT_EQ(draft.Repairs()[0].kind, BoardRepair::Kind::kLineEnds);
+  EXPECT_EQ(draft.Set(Field("utility.2"), "echo three"), std::nullopt);
+  EXPECT_NE(draft.Save(files).refusal, "");
+  EXPECT_EQ(board.ReadFile("extfiles.cnf"), "echo one\necho two\n");
+  EXPECT_EQ(draft.MakeRepair(files, 0), "");
+  EXPECT_EQ(board.ReadFile("extfiles.cnf"), "echo one\r\necho two\r\n");
+  EXPECT_EQ(draft.Value(Field("utility.2")), "echo two");
+  EXPECT_TRUE(draft.Repairs().empty());
+}
+
+}  // namespace
+}  // namespace kelvane
