@@ -12,6 +12,7 @@
 #include "console/posix/DescriptorReserve.h"
 #include "console/posix/FdOutputStream.h"
 #include "console/posix/SystemClock.h"
+#include "console/posix/WriteFully.h"
 #include "console/posix/processes/CommandLog.h"
 #include "console/posix/processes/LpPrinter.h"
 #include "console/posix/processes/PosixCommandHost.h"
@@ -99,8 +100,8 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                const std::function<void()>& closeAllChannels, NumberParser parseNumber,
                const HostSettings& hostSettings) {
   InstallSignalHandlers();
-  const std::unique_ptr<PosixTerminal> posixTerminal =
-      PosixTerminal::Open(TerminalOptions(hostSettings));
+  const PosixTerminal::Options terminalOptions = TerminalOptions(hostSettings);
+  const std::unique_ptr<PosixTerminal> posixTerminal = PosixTerminal::Open(terminalOptions);
   NullTerminal noTerminal;
   Terminal& terminal = posixTerminal ? static_cast<Terminal&>(*posixTerminal) : noTerminal;
 
@@ -164,6 +165,10 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
     return controlProgram(services);
   });
   RemoveCrashHandler();
+  // The terminal is given back: a word on where to look after an error stop.
+  if (const auto line = ErrorStopLine(state, terminalOptions.glyphs == GlyphSet::kUtf8)) {
+    WriteFully(2, *line + "\n");
+  }
   return exitStatus;
 }
 

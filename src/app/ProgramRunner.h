@@ -36,7 +36,8 @@ std::vector<std::string> ProgramEnvironment();
 // runs the control program, and owns every end:
 //   the normal end       the status the control program returns (0, or 1 when
 //                        the first settings line was refused)
-//   an error stop        the error number, 1 to 255
+//   an error stop        the error number, 1 to 255, and ErrorStopLine on
+//                        standard error once the terminal is given back
 //   the break stop       0
 //   a low-level fault    255 (a fatal signal ends the process at once with it,
 //                        the terminal given back first)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 
 namespace kelvane {
 
@@ -65,14 +66,49 @@ constexpr MessageKey kEndOfTable = 0xFFFF;
 //   control/check/), which name the error that a run would stop with.
 class KelvaneError : public std::exception {
  public:
+  // What the program was at when the error was raised, for the line that the
+  // end of an error stop writes to standard error: the first service on the
+  // way up that knows attaches it (the file layer the board file, the command
+  // runner the command, the printer echo the printing).
+  struct Subject {
+    enum class Kind : std::uint8_t {
+      kNone,
+      kBoardFile,  // reading or writing the file at the path in text
+      kCommand,    // starting the command line in text (empty: the shell)
+      kPrinter,    // echoing the screen to the printer
+      kReply,      // reading a reply, from an input that has ended
+    };
+    Kind kind = Kind::kNone;
+    std::string text;
+  };
+
   explicit KelvaneError(MessageKey messageKey) noexcept : key(messageKey) {}
   MessageKey Key() const noexcept { return key; }
   const char* what() const noexcept override;
 
+  const Subject& About() const noexcept { return subject; }
+  // Keeps a subject attached nearer to the failure.
+  void Attach(Subject::Kind kind, std::string text);
+
  private:
   MessageKey key;
+  Subject subject;
 };
 
 [[noreturn]] void RaiseError(MessageKey key);
+
+// Runs an operation; an error it raises leaves with the subject that
+// subjectText() names attached, unless it has one already. subjectText is only
+// called on the way out.
+template <typename Operation, typename SubjectText>
+decltype(auto) WithErrorSubject(KelvaneError::Subject::Kind kind, const SubjectText& subjectText,
+                                Operation&& operation) {
+  try {
+    return operation();
+  } catch (KelvaneError& error) {
+    error.Attach(kind, subjectText());
+    throw;
+  }
+}
 
 }  // namespace kelvane

@@ -41,6 +41,9 @@ struct FileChannel {
   std::uint8_t channelNumber = 0;
   ChannelMode mode = ChannelMode::kInput;
   int handle = -1;
+  // The name the program opened the file by, which the errors of its
+  // operations name.
+  std::string name;
   // The file's path on this host; for output the place the new file goes to.
   // An input file opened by its upper-case path keeps that, relative or not.
   std::string fullPath;

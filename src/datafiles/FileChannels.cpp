@@ -6,10 +6,12 @@
 
 #include <cassert>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "common/Ascii.h"
 #include "common/KelvaneError.h"
@@ -60,6 +62,23 @@ int OpenRetrying(const char* path, int flags) {
   }
 }
 
+// The board file that a failing operation names: the name the program gave,
+// in the current directory, which is the board's.
+std::string BoardFilePath(std::string_view name) {
+  if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return std::string(name);
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here) == nullptr) return std::string(name);
+  return JoinEntry(here, name);
+}
+
+// Runs an operation on a file; an error it raises names the file.
+template <typename Operation>
+decltype(auto) OnFile(std::string_view name, Operation&& operation) {
+  return WithErrorSubject(
+      KelvaneError::Subject::Kind::kBoardFile, [name] { return BoardFilePath(name); },
+      std::forward<Operation>(operation));
+}
+
 // RaiseForName on a copy: the resolution may be one that later opens share.
 [[noreturn]] void RaiseForResolved(const ResolvedName& name, MessageKey key) {
   ResolvedName taken = name;
@@ -98,6 +117,11 @@ FileChannels::~FileChannels() { ReleaseChannels(); }
 
 void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::string_view name,
                             int recordLength) {
+  OnFile(name, [&] { OpenNamedFile(mode, channelNumber, name, recordLength); });
+}
+
+void FileChannels::OpenNamedFile(std::string_view mode, int channelNumber, std::string_view name,
+                                 int recordLength) {
   if (mode.empty()) RaiseError(errors::kBadFileMode);
   const char letter = UpperCaseLetter(mode.front());
   if (letter != 'I' && letter != 'O' && letter != 'A' && letter != 'R' && letter != 'B') {
@@ -150,6 +174,7 @@ void FileChannels::OpenFile(std::string_view mode, int channelNumber, std::strin
     RaiseForResolved(*resolved, errors::kOutOfMemory);
   }
   channel->channelNumber = static_cast<std::uint8_t>(channelNumber);
+  channel->name = name;
   if (letter == 'I') {
     OpenForInput(*channel, *resolved);
   } else {
@@ -288,9 +313,11 @@ FileChannel& FileChannels::OpenChannel(int channelNumber) {
 int FileChannels::AtEndOfFile(int channelNumber) {
   FileChannel& channel = OpenChannel(channelNumber);
   if (channel.mode != ChannelMode::kInput) RaiseError(errors::kBadFileMode);
-  if (ReadByte(channel) == kEndOfData) return -1;
-  UnreadByte(channel);
-  return 0;
+  return OnFile(channel.name, [&] {
+    if (ReadByte(channel) == kEndOfData) return -1;
+    UnreadByte(channel);
+    return 0;
+  });
 }
 
 void FileChannels::SelectInput(int channelNumber) {
@@ -301,12 +328,12 @@ void FileChannels::SelectInput(int channelNumber) {
 
 void FileChannels::ReadTextField(std::string& target) {
   assert(current != nullptr && current->mode == ChannelMode::kInput);
-  ReadTextFieldFrom(*current, target);
+  OnFile(current->name, [&] { ReadTextFieldFrom(*current, target); });
 }
 
 void FileChannels::ReadNumberField(float& target) {
   assert(current != nullptr && current->mode == ChannelMode::kInput);
-  ReadNumberFieldFrom(*current, target);
+  OnFile(current->name, [&] { ReadNumberFieldFrom(*current, target); });
 }
 
 void FileChannels::ReadNumberFieldText(std::string& target) {
@@ -330,7 +357,9 @@ void FileChannels::WriteBytes(std::string_view line) {
   const std::size_t number = current->channelNumber;
   std::unique_ptr<FileChannel> channel = std::move(channels[number]);
   current = nullptr;
-  for (const char byte : line) PutByte(*channel, static_cast<unsigned char>(byte));
+  OnFile(channel->name, [&] {
+    for (const char byte : line) PutByte(*channel, static_cast<unsigned char>(byte));
+  });
   channels[number] = std::move(channel);
 }
 
@@ -373,16 +402,21 @@ void FileChannels::CloseChannel(int channelNumber) {
   // A statement that an error broke off may still name the channel.
   if (current == channel.get()) current = nullptr;
   if (channel->mode == ChannelMode::kOutput) {
-    WriteOut(*channel);
-    PutReplacementInPlace(*channel);
+    OnFile(channel->name, [&] {
+      WriteOut(*channel);
+      PutReplacementInPlace(*channel);
+    });
     return;
   }
   const int handle = channel->handle;
   channel->handle = -1;
   const bool closed = close(handle) == 0 || errno == EINTR;
   const int closeError = errno;
-  KeepAsSpare(std::move(channel));
-  if (!closed) RaiseFileError(closeError, FileOperation::kRead);
+  if (closed) {
+    KeepAsSpare(std::move(channel));
+    return;
+  }
+  OnFile(channel->name, [&] { RaiseFileError(closeError, FileOperation::kRead); });
 }
 
 void FileChannels::KeepAsSpare(std::unique_ptr<FileChannel> channel) {
@@ -426,6 +460,10 @@ void FileChannels::ReleaseChannels() {
 }
 
 void FileChannels::DeleteFiles(std::string_view name) {
+  OnFile(name, [&] { DeleteNamedFiles(name); });
+}
+
+void FileChannels::DeleteNamedFiles(std::string_view name) {
   const ResolvedName resolved = ResolveName(name);
   const LocatedFile located = LocateFile(resolved);
   if (located.status == LocatedFile::Status::kNoDirectory ||

@@ -20,6 +20,8 @@ struct FileIdentity;
 // The sequential-file layer: files opened under channel numbers 1 to 255, each
 // with its own 512-byte buffer on a POSIX file descriptor. Every failure raises
 // KelvaneError with the error number of the file layer; nothing is returned.
+// An error of an operation on a file names that file (KelvaneError::About):
+// the name the program gave, in the current directory.
 class FileChannels {
  public:
   FileChannels();
@@ -75,6 +77,10 @@ class FileChannels {
   std::string FileBytes(int channelNumber, std::uint64_t offset, std::size_t limit) const;
 
  private:
+  // OpenFile and DeleteFiles, whose errors leave with the file's name.
+  void OpenNamedFile(std::string_view mode, int channelNumber, std::string_view name,
+                     int recordLength);
+  void DeleteNamedFiles(std::string_view name);
   // The resolution of a name to open for input: from the names resolved
   // before, or resolved now into scratch.
   const ResolvedName& InputResolution(std::string_view name, ResolvedName& scratch);

@@ -14,6 +14,7 @@
 
 #include "datafiles/ChannelTestSupport.h"
 #include "datafiles/FileChannels.h"
+#include "support/ErrorOf.h"
 #include "support/TempDirectory.h"
 #include "support/WithoutRoot.h"
 
@@ -473,6 +474,57 @@ TEST(OpenFile, AWriteProtectedDiskIsPermissionDenied) {
   }
   umount2("disk", MNT_DETACH);
   if (remounted != 0) GTEST_SKIP() << "cannot remount read-only: " << std::strerror(remountError);
+}
+
+// The error of an operation on a file names the file by the name the program
+// gave, in the current directory, for the line after an error stop.
+TEST(FileChannels, AnErrorOfAnOperationOnAFileNamesTheFile) {
+  TempDirectory directory;
+  directory.WriteFile("SHORT.TXT", "a\r\n");
+  directory.WriteFile("NUMBER.TXT", "1E39\r\n");
+  const std::string here = fs::canonical(directory.Path()).string();
+  const struct {
+    const char* name;
+    std::function<void(FileChannels&)> operation;
+    std::string file;
+  } cases[] = {
+      {"an open", [](FileChannels& files) { files.OpenFile("I", 1, "missing.cnf"); },
+       here + "/missing.cnf"},
+      {"a read past the end",
+       [](FileChannels& files) {
+         files.OpenFile("I", 1, "short.txt");
+         std::string field;
+         for (;;) {
+           files.SelectInput(1);
+           files.ReadTextField(field);
+           files.EndInput();
+         }
+       },
+       here + "/short.txt"},
+      {"a number read",
+       [](FileChannels& files) {
+         files.OpenFile("I", 2, "NUMBER.TXT");
+         files.SelectInput(2);
+         float number = 0;
+         files.ReadNumberField(number);
+       },
+       here + "/NUMBER.TXT"},
+      {"a delete", [](FileChannels& files) { files.DeleteFiles("none.*"); }, here + "/none.*"},
+      {"an open by its full path",
+       [](FileChannels& files) { files.OpenFile("I", 1, "/no/such/dir/x.cnf"); },
+       "/no/such/dir/x.cnf"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    FileChannels files;
+    const KelvaneError::Subject subject = testing::SubjectOf([&] { testCase.operation(files); });
+    EXPECT_EQ(subject.kind, KelvaneError::Subject::Kind::kBoardFile);
+    EXPECT_EQ(subject.text, testCase.file);
+  }
+  FileChannels files;
+  EXPECT_EQ(testing::SubjectOf([&] { files.SelectInput(3); }).kind,
+            KelvaneError::Subject::Kind::kNone)
+      << "a channel that is not open is no file";
 }
 
 }  // namespace

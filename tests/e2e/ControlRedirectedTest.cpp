@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,36 @@ TEST(StartUp, StopsAtAMissingOrShortFileWithItsErrorAndLocation) {
     const RedirectedRun run = RunBoard(board, "q\r");
     EXPECT_EQ(run.output, test.before + StopReport(test.message, test.location));
     EXPECT_EQ(run.exitStatus, test.exitStatus);
+    // And on standard error the one line that says where to look.
+    EXPECT_EQ(run.errors, "kelvane: error " + std::to_string(test.exitStatus) + " (" +
+                              test.message + ") at " + test.location + " in '" +
+                              (std::filesystem::canonical(board.Path()) / test.file).string() +
+                              "'; kelvane --check says more\n");
+  }
+}
+
+// Where the stop was at no board file, the line says what the program was doing.
+TEST(ErrorStop, TheLineOnStandardErrorSaysWhatTheStopWasDoing) {
+  const struct {
+    std::string input;
+    bool interpreterStarts;
+    std::string line;
+  } cases[] = {
+      {"b\r", false,
+       "kelvane: error 5 (Illegal function call) at 0006:0001 starting the command 'go NIGHTOWL'"},
+      {"s\r", false, "kelvane: error 5 (Illegal function call) at 0005:0013 starting the shell"},
+      {"", true,
+       "kelvane: error 62 (Input past end of file) at 0005:0009 reading a reply from an input "
+       "that has ended"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.line);
+    const BoardFixture board;
+    if (!test.interpreterStarts) {
+      std::filesystem::permissions(board.InterpreterPath(), std::filesystem::perms::owner_read);
+    }
+    const RedirectedRun run = RunBoard(board, test.input);
+    EXPECT_EQ(run.errors, test.line + "\n");
   }
 }
 

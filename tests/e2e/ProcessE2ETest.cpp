@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,8 +128,16 @@ TEST(ErrorStop, ReportAfterAClearedScreenThenThePromptTakesOneKey) {
   EXPECT_TRUE(program.Running()) << "the prompt must wait for a key";
   AnswerThePrompt(program);
   ExpectEnd(program, ExitStatus::Code(53));
-  EXPECT_EQ(program.Screen().CursorPosition(), (GridPosition{5, 1}));
+  EXPECT_EQ(program.Screen().CursorPosition().column, 1);
   EXPECT_TRUE(program.Screen().CursorVisible());
+  // Below the prompt, once the terminal is given back: after it nothing more
+  // comes from the program.
+  EXPECT_EQ(Row(program, 5).substr(0, 50), "kelvane: error 53 (File not found) at 0040:0101 in");
+  const std::string line = "kelvane: error 53 (File not found) at 0040:0101 in '" +
+                           std::filesystem::current_path().string() +
+                           "/NOSUCH.CHG'; kelvane --check says more\r\n";
+  ASSERT_GE(program.Output().size(), line.size());
+  EXPECT_EQ(program.Output().substr(program.Output().size() - line.size()), line);
 }
 
 TEST(ErrorStop, RedirectedOutputTakesTheReportAndNoKeyIsAwaited) {
@@ -137,7 +146,8 @@ TEST(ErrorStop, RedirectedOutputTakesTheReportAndNoKeyIsAwaited) {
   PtyProgram program(options);
   ExpectEnd(program, ExitStatus::Code(53));
   EXPECT_EQ(Printable(program.StandardOutput()), Printable(kFileNotFoundReport));
-  EXPECT_EQ(Row(program, 1), "");
+  // The terminal shows the line of standard error alone.
+  EXPECT_EQ(Row(program, 1).substr(0, 50), "kelvane: error 53 (File not found) at 0040:0101 in");
 }
 
 TEST(ProcessEnds, RedirectedInputAndOutputGiveTheReportBytesAndTheStatus) {

@@ -42,7 +42,7 @@ TEST(ClosedStandardInput, ReadsAsAnInputThatHasEnded) {
   const RedirectedRun closed = RunWithClosed(0, "", board);
   EXPECT_EQ(closed.exitStatus, 62) << closed.output << closed.errors;
   EXPECT_EQ(WithoutClock(closed.output), WithoutClock(ended.output));
-  EXPECT_EQ(closed.errors, "");
+  EXPECT_EQ(closed.errors, ended.errors);
 }
 
 TEST(ClosedStandardOutput, TheRunGoesOnAndItsOutputGoesNowhere) {

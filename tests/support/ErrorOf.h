@@ -16,4 +16,15 @@ inline MessageKey ErrorOf(const std::function<void()>& action) {
   return 0;
 }
 
+// What the error an action raises says the program was at; a subject of kind
+// kNone when it raises none.
+inline KelvaneError::Subject SubjectOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const KelvaneError& error) {
+    return error.About();
+  }
+  return {};
+}
+
 }  // namespace kelvane::testing

@@ -1,12 +1,25 @@
 #include "console/hotkeys/HotKeys.h"
 
+#include <string>
 #include <utility>
 
 #include "common/AtScopeEnd.h"
+#include "common/KelvaneError.h"
 #include "common/SignalNotes.h"
 #include "console/hotkeys/KeyboardWatcher.h"
 
 namespace kelvane {
+namespace {
+
+// A printer that fails says so in the errors it raises.
+template <typename Operation>
+void AtPrinter(Operation&& operation) {
+  WithErrorSubject(
+      KelvaneError::Subject::Kind::kPrinter, [] { return std::string(); },
+      std::forward<Operation>(operation));
+}
+
+}  // namespace
 
 class HotKeys::WatchedKeyboard final : public Keyboard {
  public:
@@ -106,11 +119,13 @@ void HotKeys::WaitDuringPause() {
 
 void HotKeys::SwitchPrinterEcho() {
   state.printerEcho = !state.printerEcho;
-  if (state.printerEcho) {
-    printer.StartJob();
-  } else {
-    printer.EndJob();
-  }
+  AtPrinter([&] {
+    if (state.printerEcho) {
+      printer.StartJob();
+    } else {
+      printer.EndJob();
+    }
+  });
 }
 
 void HotKeys::KeyWaitPass() {
@@ -161,13 +176,13 @@ void HotKeys::DiscardWatched() {
 }
 
 void HotKeys::EchoPrinted(std::string_view bytes) {
-  if (state.printerEcho && !bytes.empty()) printer.Print(bytes);
+  if (state.printerEcho && !bytes.empty()) AtPrinter([&] { printer.Print(bytes); });
 }
 
 void HotKeys::EndPrinterEcho() {
   if (!state.printerEcho) return;
   state.printerEcho = false;
-  printer.EndJob();
+  AtPrinter([&] { printer.EndJob(); });
 }
 
 }  // namespace kelvane

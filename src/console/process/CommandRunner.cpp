@@ -36,6 +36,12 @@ CommandRunner::CommandRunner(TextScreen& textScreen, CommandHost& commandHost, H
       lookUp(std::move(programLookUp)) {}
 
 void CommandRunner::RunCommandLine(std::string_view command) {
+  WithErrorSubject(
+      KelvaneError::Subject::Kind::kCommand, [command] { return std::string(command); },
+      [&] { RunCommand(command); });
+}
+
+void CommandRunner::RunCommand(std::string_view command) {
   const CommandTail tail = BuildCommandTail(command);
   const std::string interpreter = ChooseInterpreter(environment, lookUp).path;
   std::vector<std::string> arguments;

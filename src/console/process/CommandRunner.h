@@ -55,6 +55,8 @@ class CommandRunner {
   void RunCommandLine(std::string_view command);
 
  private:
+  // RunCommandLine, whose errors leave with the command line.
+  void RunCommand(std::string_view command);
   // The console goes to the command and comes back in these two places only;
   // the console is taken back also when the command could not be started.
   void ConsoleHandOver();

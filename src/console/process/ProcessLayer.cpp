@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "common/MessageTable.h"
 #include "common/Termination.h"
+#include "console/text/QuotedText.h"
 
 namespace kelvane {
 namespace {
@@ -49,6 +51,34 @@ std::string LowLevelFaultReport(MessageKey key) {
   return MessageText(messages::kRunTimeErrorHeading) + MessageText(key);
 }
 
+std::optional<std::string> ErrorStopLine(const ProcessState& state, bool utf8) {
+  const MessageKey key = state.errorNumber;
+  if (key < 1 || key > errors::kUnprintableError) return std::nullopt;
+  std::string line = "kelvane: error " + std::to_string(key) + " (" + MessageText(key) + ") at " +
+                     HexNumber(state.errorLocation.segment) + ":" +
+                     HexNumber(state.errorLocation.offset);
+  const KelvaneError::Subject& subject = state.errorSubject;
+  switch (subject.kind) {
+    case KelvaneError::Subject::Kind::kNone:
+      break;
+    case KelvaneError::Subject::Kind::kBoardFile:
+      line += " in " + QuotedForTerminal(subject.text, utf8) + "; kelvane --check says more";
+      break;
+    case KelvaneError::Subject::Kind::kCommand:
+      line += subject.text.empty()
+                  ? std::string(" starting the shell")
+                  : " starting the command " + QuotedForTerminal(subject.text, utf8);
+      break;
+    case KelvaneError::Subject::Kind::kPrinter:
+      line += " echoing the screen to the printer";
+      break;
+    case KelvaneError::Subject::Kind::kReply:
+      line += " reading a reply from an input that has ended";
+      break;
+  }
+  return line;
+}
+
 int ExitStatusOfError(MessageKey key) { return key >= 1 && key <= 255 ? key : 255; }
 
 struct ProcessLayer::Outcome {
@@ -56,6 +86,7 @@ struct ProcessLayer::Outcome {
   Kind kind = Kind::kDone;
   MessageKey key = 0;
   int signalNumber = 0;
+  KelvaneError::Subject subject;
 };
 
 ProcessLayer::ProcessLayer(ProcessState& processState, TextScreen& textScreen, Terminal& console,
@@ -75,11 +106,11 @@ ProcessLayer::Outcome ProcessLayer::Attempt(const std::function<void()>& step) {
     step();
     return {};
   } catch (const KelvaneError& error) {
-    return {Outcome::Kind::kError, error.Key(), 0};
+    return {Outcome::Kind::kError, error.Key(), 0, error.About()};
   } catch (const TerminationRequested& termination) {
-    return {Outcome::Kind::kTermination, 0, termination.signalNumber};
+    return {Outcome::Kind::kTermination, 0, termination.signalNumber, {}};
   } catch (const std::bad_alloc&) {
-    return {Outcome::Kind::kError, errors::kOutOfStringSpace, 0};
+    return {Outcome::Kind::kError, errors::kOutOfStringSpace, 0, {}};
   }
 }
 
@@ -98,7 +129,7 @@ int ProcessLayer::Run(const std::function<int()>& controlProgram) {
       exitStatus = normalStatus;
       break;
     case Outcome::Kind::kError:
-      StopWithError(outcome.key);
+      StopWithError(outcome.key, outcome.subject);
       break;
     case Outcome::Kind::kTermination:
       Note(outcome);
@@ -108,8 +139,10 @@ int ProcessLayer::Run(const std::function<int()>& controlProgram) {
   return exitStatus;
 }
 
-void ProcessLayer::StopWithError(MessageKey key) {
+void ProcessLayer::StopWithError(MessageKey key, const KelvaneError::Subject& subject) {
   state.errorNumber = key;
+  state.errorLocation = steps.CurrentLocation();
+  state.errorSubject = subject;
   if (key >= kFirstLowLevelFault) {
     if (!terminated) exitStatus = 255;
     WriteReport(LowLevelFaultReport(key));
@@ -119,7 +152,7 @@ void ProcessLayer::StopWithError(MessageKey key) {
     WriteReport(MessageText(messages::kBreak));
   } else {
     if (!terminated) exitStatus = ExitStatusOfError(key);
-    WriteReport(ErrorReport(key, steps.CurrentLocation()));
+    WriteReport(ErrorReport(key, state.errorLocation));
   }
 }
 
@@ -137,7 +170,7 @@ void ProcessLayer::CloseDown() {
   for (int pass = 0; pass < kMostClosingPasses; ++pass) {
     const Outcome closing = Attempt(closeAllChannels);
     if (closing.kind == Outcome::Kind::kDone) break;
-    if (closing.kind == Outcome::Kind::kError) StopWithError(closing.key);
+    if (closing.kind == Outcome::Kind::kError) StopWithError(closing.key, closing.subject);
     Note(closing);
   }
   if (state.errorNumber != 0 && state.errorNumber < kFirstStartUpFailure && !terminated &&

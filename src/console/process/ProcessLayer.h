@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ struct ProcessState {
   // The message key of the stop in progress; 0 while none is and after the
   // normal end.
   MessageKey errorNumber = 0;
+  // Where the error stop of errorNumber found the program, and what it was at.
+  ErrorLocation errorLocation;
+  KelvaneError::Subject errorSubject;
   // Standard input or output is not the terminal the program runs on.
   bool inputRedirected = false;
   bool outputRedirected = false;
@@ -33,6 +37,19 @@ std::string ErrorReport(MessageKey key, ErrorLocation location);
 // A low-level fault (key 0x9A00 and above): CR LF "run-time error " and the
 // fault's own text.
 std::string LowLevelFaultReport(MessageKey key);
+
+// The one line that a run which ended in an error stop (an error number 1 to
+// 255) leaves on standard error once the terminal is given back, and sends to
+// the system's log, so that the first run of a broken board says where to
+// look; nullopt after any other end. Without its new line, it is
+// "kelvane: error N (message) at SSSS:OOOO" and what the stop was at:
+//   in '/srv/bbs/COLORS.CHG'; kelvane --check says more
+//   starting the command 'go bbs'        (or: starting the shell)
+//   echoing the screen to the printer
+//   reading a reply from an input that has ended
+// A path or command is quoted so that it cannot act on a terminal; utf8: the
+// terminal takes UTF-8 (QuotedForTerminal).
+std::optional<std::string> ErrorStopLine(const ProcessState& state, bool utf8);
 
 // The exit status of an error stop: the error number, 1 to 255; 255 for the
 // keys of the process groups, which are no error numbers.
@@ -68,7 +85,7 @@ class ProcessLayer {
   // Notes a termination signal that arrived during a step of an end.
   void Note(const Outcome& outcome);
 
-  void StopWithError(MessageKey key);
+  void StopWithError(MessageKey key, const KelvaneError::Subject& subject = {});
   void WriteReport(std::string_view bytes);
   void CloseDown();
   void HitAnyKeyPrompt();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/KelvaneError.h"
 #include "common/MessageTable.h"
 #include "console/reply/BreakStop.h"
 #include "console/reply/ReplyEditing.h"
@@ -89,7 +90,11 @@ std::string ReplyEditor::Edit() {
     // editing byte comes; typed keys whenever the operator pauses.
     if (inputIsConsole && !keyWaiting) EmptyTheTypeAhead();
     const std::optional<Key> key = NextKey(keyWaiting);
-    if (!key) RaiseError(errors::kInputPastEndOfFile);
+    if (!key) {
+      KelvaneError ended(errors::kInputPastEndOfFile);
+      ended.Attach(KelvaneError::Subject::Kind::kReply, {});
+      throw ended;
+    }
     const KeyAction action = ActionOf(*key);
     if (action.action == ReplyAction::kType) {
       Show(TypeAheadInPlace(state, action.byte));

@@ -9,6 +9,7 @@
 
 #include "common/KelvaneError.h"
 #include "console/process/CommandRunner.h"
+#include "support/ErrorOf.h"
 #include "support/RecordingCommandHost.h"
 #include "support/RecordingPrinter.h"
 #include "support/RecordingTerminal.h"
@@ -18,21 +19,14 @@
 namespace kelvane {
 namespace {
 
+using testing::ErrorOf;
 using testing::RecordingCommandHost;
 using testing::RecordingPrinter;
 using testing::RecordingTerminal;
 using testing::ScriptedKeyboard;
 using testing::StringOutputStream;
+using testing::SubjectOf;
 using Result = CommandHost::StartResult;
-
-MessageKey ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const KelvaneError& error) {
-    return error.Key();
-  }
-  return 0;
-}
 
 std::optional<std::string> NothingOnPath(std::string_view) { return std::nullopt; }
 
@@ -173,6 +167,19 @@ TEST(RunCommandLine, AFailedStartIsError7ForMemoryElse5WithTheConsoleTakenBack) 
     EXPECT_EQ(fixture.host.calls.size(), 1u);
     EXPECT_FALSE(fixture.terminal.HandedOver());
     EXPECT_EQ(fixture.terminal.TakeBackCount(), 1);
+  }
+}
+
+TEST(RunCommandLine, ItsErrorsNameTheCommandLine) {
+  for (const std::string& command :
+       {std::string(125, 'x'), std::string("go kelvane"), std::string()}) {
+    SCOPED_TRACE(command);
+    RunnerFixture fixture;
+    fixture.host.result = Result::kFailed;
+    const KelvaneError::Subject subject =
+        SubjectOf([&] { fixture.runner.RunCommandLine(command); });
+    EXPECT_EQ(subject.kind, KelvaneError::Subject::Kind::kCommand);
+    EXPECT_EQ(subject.text, command);
   }
 }
 

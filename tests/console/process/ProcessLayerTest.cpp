@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,59 @@ TEST(ProcessLayerRun, EveryEndWritesItsReportClosesDownAndExitsWithItsStatus) {
     EXPECT_TRUE(fixture.terminal.Released());
     EXPECT_EQ(fixture.keyboard.KeysLeft(), 1u) << "no key may be awaited when redirected";
   }
+}
+
+// Raises an error with what the program was at attached.
+std::function<void()> RaiseAbout(MessageKey key, KelvaneError::Subject::Kind kind,
+                                 std::string text) {
+  return [=] {
+    KelvaneError error(key);
+    error.Attach(kind, text);
+    throw error;
+  };
+}
+
+TEST(ErrorStopLine, SaysTheStopsErrorWhereAndWhatItWasAtAfterAnErrorStopOnly) {
+  using Kind = KelvaneError::Subject::Kind;
+  const struct {
+    const char* name;
+    std::function<void()> controlProgram;
+    std::optional<std::string> line;
+  } cases[] = {
+      {"a board file", RaiseAbout(errors::kFileNotFound, Kind::kBoardFile, "/srv/bbs/COLORS.CHG"),
+       "kelvane: error 53 (File not found) at 1A2B:00C4 in '/srv/bbs/COLORS.CHG'; kelvane --check "
+       "says more"},
+      {"a path that would act on a terminal",
+       RaiseAbout(errors::kInputPastEndOfFile, Kind::kBoardFile, "/b\x1B]0;T\a/UTILS.CNF"),
+       "kelvane: error 62 (Input past end of file) at 1A2B:00C4 in '/b\\033]0;T\\a/UTILS.CNF'; "
+       "kelvane --check says more"},
+      {"a command", RaiseAbout(errors::kOutOfMemory, Kind::kCommand, "go it's"),
+       "kelvane: error 7 (Out of memory) at 1A2B:00C4 starting the command 'go it\\'s'"},
+      {"the shell", RaiseAbout(errors::kIllegalFunctionCall, Kind::kCommand, ""),
+       "kelvane: error 5 (Illegal function call) at 1A2B:00C4 starting the shell"},
+      {"the printer", RaiseAbout(errors::kDeviceTimeout, Kind::kPrinter, ""),
+       "kelvane: error 24 (Device timeout) at 1A2B:00C4 echoing the screen to the printer"},
+      {"nothing known", [] { RaiseError(errors::kOverflow); },
+       "kelvane: error 6 (Overflow) at 1A2B:00C4"},
+      {"the normal end", [] {}, std::nullopt},
+      {"the break stop", [] { RaiseError(messages::kBreak); }, std::nullopt},
+      {"a low-level fault", [] { RaiseError(messages::kIntegerDivideByZero); }, std::nullopt},
+      {"a start-up failure", [] { RaiseError(messages::kRequiresDos210); }, std::nullopt},
+      {"a termination", [] { throw TerminationRequested{SIGTERM}; }, std::nullopt},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    ProcessFixture fixture(false, false);
+    fixture.Run(testCase.controlProgram);
+    EXPECT_EQ(ErrorStopLine(fixture.state, true), testCase.line);
+  }
+}
+
+TEST(ErrorStopLine, NamesTheErrorThatStoppedTheCloseDownLast) {
+  ProcessFixture fixture(false, false);
+  fixture.closingErrors = {errors::kDiskFull};
+  fixture.Run(RaiseAbout(errors::kFileNotFound, KelvaneError::Subject::Kind::kBoardFile, "/b/X"));
+  EXPECT_EQ(ErrorStopLine(fixture.state, true), "kelvane: error 61 (Disk full) at 1A2B:00C4");
 }
 
 TEST(ProcessLayerRun, ErrorAfterClearScreenLeavesRowOneEmptyAndPromptsOnRowFour) {
