@@ -20,7 +20,14 @@ ValueProblem Warning(std::string what, RunStage stage = RunStage::kCommands) {
   return {std::move(what), Effect::kGoesOn, stage, {}, 0};
 }
 
-std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string InQuotes(std::string_view text) {
+  // Appended piece by piece: GCC 12 takes a string inserted at the front of
+  // another for an overlapping copy (-Wrestrict) in an optimised build.
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 // The time and the date as the clock gives them, always of these widths.
 constexpr std::string_view kTimeShape = "hh:mm:ss";
