@@ -84,15 +84,17 @@ void AnswerTheHitAnyKeyPrompt(PtyProgram& program) {
 // terminal that has the kitty keyboard protocol unless `kitty` is false.
 struct HotKeysRun {
   explicit HotKeysRun(std::optional<StandInLp::Behaviour> spooler = StandInLp::Behaviour::kRecords,
-                      bool kitty = true)
-      : lp(spooler.value_or(StandInLp::Behaviour::kRecords)),
-        program(Options(spooler ? lp.SearchPath() : board.Path().string(), kitty)) {
+                      bool kitty = true, const BoardFiles& files = {}, bool runCommands = false)
+      : board(files),
+        lp(spooler.value_or(StandInLp::Behaviour::kRecords)),
+        program(Options(spooler ? lp.SearchPath() : board.Path().string(), kitty, runCommands)) {
     if (kitty) AnswerAsKitty(program);
   }
 
-  PtyOptions Options(const std::string& path, bool kitty) const {
+  PtyOptions Options(const std::string& path, bool kitty, bool runCommands) const {
     PtyOptions options = BoardOptions(board, path);
     options.answerQueries = !kitty;
+    if (runCommands) options.environment["KELVANE_TEST_RUN_COMMANDS"] = "1";
     return options;
   }
 
@@ -138,7 +140,6 @@ TEST(PrinterEcho, CtrlPrtScPrintsTheReplyAndWhatFollowsUntilCtrlPrtScAgain) {
   PtyProgram& program = run.program;
   ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
   program.Type(kCtrlPrintScreen);
-  ASSERT_TRUE(program.WaitFor([&] { return run.lp.Started(); })) << program.Describe();
   // The editing echo is not printed: only the reply as Enter leaves it.
   program.Type("?x");
   program.Type(keys::kBackspace);
@@ -148,8 +149,8 @@ TEST(PrinterEcho, CtrlPrtScPrintsTheReplyAndWhatFollowsUntilCtrlPrtScAgain) {
   ASSERT_TRUE(program.WaitFor([&] { return run.lp.Jobs().size() == 1; })) << program.Describe();
   const std::string job = run.lp.Jobs().front();
   const std::string expected =
-      "?\rThis version's commands are:\rB-Load the BBS up\rE-External programs\r"
-      "Q-Quit to DOS\rC-Color configuration\rS-Shell\rT-Text editor\r";
+      "?\r\nThis version's commands are:\r\nB-Load the BBS up\r\nE-External programs\r\n"
+      "Q-Quit to DOS\r\nC-Color configuration\r\nS-Shell\r\nT-Text editor\r\n";
   ASSERT_GE(job.size(), expected.size()) << Printable(job);
   EXPECT_EQ(job.substr(0, expected.size()), expected) << Printable(job);
   EXPECT_TRUE(std::regex_match(job.substr(expected.size()),
@@ -167,7 +168,21 @@ TEST(PrinterEcho, AnEchoStillOnAtTheEndEndsItsJobWithTheProgram) {
   program.Type(kCtrlPrintScreen);
   Reply(program, "q");
   ExpectCleanEnd(program);
-  EXPECT_EQ(run.lp.Jobs(), (std::vector<std::string>{"q\r"}));
+  EXPECT_EQ(run.lp.Jobs(), (std::vector<std::string>{"q\r\n"}));
+}
+
+TEST(PrinterEcho, SwitchedOnAndOffWithNothingPrintedBetweenIsNoJob) {
+  // lp refuses a job that holds no byte, as this stand-in refuses every job.
+  HotKeysRun run(StandInLp::Behaviour::kRefusesAtEnd);
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+  program.Type(kCtrlPrintScreen);
+  program.PumpFor(300ms);
+  program.Type(kCtrlPrintScreen);
+  program.PumpFor(300ms);
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+  EXPECT_FALSE(run.lp.Started());
 }
 
 TEST(PrinterEcho, ASpoolerThatFailsEndsTheProgramWithItsReport) {
@@ -188,16 +203,30 @@ TEST(PrinterEcho, ASpoolerThatFailsEndsTheProgramWithItsReport) {
     PtyProgram& program = run.program;
     ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
     program.Type(kCtrlPrintScreen);
+    // The spooler starts with the reply's first printed byte; the help that
+    // follows, asked again, finds it gone.
+    Reply(program, "?");
     if (c.lp) {
       ASSERT_TRUE(program.WaitFor([&] { return run.lp.Started(); })) << program.Describe();
+      ASSERT_TRUE(WaitForPrompt(program, 8)) << program.Describe();
+      program.PumpFor(300ms);
+      Reply(program, "?");
     }
-    // Help lists enough lines that the spooler has gone by the time they print.
-    Reply(program, "?");
     ASSERT_TRUE(program.WaitForText(c.report)) << program.Describe();
     ASSERT_TRUE(program.WaitForText("Hit any key to return to system")) << program.Describe();
     AnswerTheHitAnyKeyPrompt(program);
     ExpectCleanEnd(program, c.status);
   }
+}
+
+constexpr std::string_view kUtilityRequest = "Enter external utility : ";
+
+int Occurrences(std::string_view text, std::string_view part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 // B runs three commands, each with the terminal handed over and taken back;
@@ -211,6 +240,33 @@ void RunTheBoardCommandsAndQuit(HotKeysRun& run) {
   ASSERT_TRUE(WaitForPrompt(program, 2)) << program.Describe();
   Reply(program, "q");
   ExpectCleanEnd(program);
+}
+
+TEST(HotKeysDuringACommand, AreNeitherRequestsNorTypedKeysAfterIt) {
+  // kitty reports Pause and Ctrl+PrtSc in its protocol's form even when the
+  // protocol is off, as it is while a command has the terminal.
+  BoardFiles files;
+  files.extfiles = "sleep 2\r\n";
+  HotKeysRun run(StandInLp::Behaviour::kRecords, true, files, true);
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+  Reply(program, "e");
+  ASSERT_TRUE(program.WaitForText("1:sleep 2")) << program.Describe();
+  Reply(program, "1");
+  ASSERT_TRUE(program.WaitFor([&] { return run.board.RecordedCalls().size() == 1; }))
+      << program.Describe();
+  program.Type(kPause);
+  program.Type(kCtrlPrintScreen);
+  // The menu comes again with no key to end a pause, and its reply is typed
+  // as it is, with no hot key before it.
+  ASSERT_TRUE(program.WaitFor([&] { return Occurrences(program.Screen().Text(), kUtilityRequest) == 2; }))
+      << program.Describe();
+  Reply(program, "0");
+  ASSERT_TRUE(program.WaitFor([&] { return Occurrences(program.Output(), ":Night Owl>") == 2; }))
+      << program.Describe();
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+  EXPECT_FALSE(run.lp.Started()) << "the printer echo was switched on";
 }
 
 TEST(KittyKeyboardProtocol, PoppedForEveryCommandAndAtTheEndPushedAgainAfterEach) {

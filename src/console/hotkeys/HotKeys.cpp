@@ -58,6 +58,15 @@ void HotKeys::RemoveKeyboardWatcher() {
   installed = false;
 }
 
+void HotKeys::TakeKeysTypedDuringCommand() {
+  if (console == nullptr) return;
+  while (console->KeyWaiting()) {
+    const std::optional<Key> key = console->ReadKey();
+    if (!key) return;
+    if (!IsHotKeyStroke(*key)) Pass(*key);
+  }
+}
+
 void HotKeys::Poll() {
   if (!installed) return;
   TakeArrivedKeys();
@@ -65,7 +74,10 @@ void HotKeys::Poll() {
 }
 
 void HotKeys::See(const Key& key) {
-  if (WatchKeyStroke(state, key)) return;
+  if (!WatchKeyStroke(state, key)) Pass(key);
+}
+
+void HotKeys::Pass(const Key& key) {
   // The system drops the keys typed ahead when it queues the break mark.
   if (key.name == KeyName::kBreak) passed.clear();
   if (console == &replies || key.name == KeyName::kBreak) passed.push_back(key);

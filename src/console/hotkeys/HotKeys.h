@@ -48,6 +48,11 @@ class HotKeys final : public PrinterEcho {
 
   void InstallKeyboardWatcher();
   void RemoveKeyboardWatcher();
+  // Once the console is taken back from a command: the keys typed while it
+  // ran, which the watcher did not see, are queued for the line editor as
+  // they came, except the hot keys among them (a terminal may send those
+  // whether asked to or not), which are neither requests nor typed keys.
+  void TakeKeysTypedDuringCommand();
 
   // The poll's work once input has arrived: the arrived keys go through the
   // watcher, then the noted requests are acted on in order. A pause holds
@@ -75,6 +80,8 @@ class HotKeys final : public PrinterEcho {
   bool WatchesReplies() const { return installed && console == &replies; }
   // Passes a key stroke through the watcher's rules.
   void See(const Key& key);
+  // Queues a key that the watcher let through.
+  void Pass(const Key& key);
   void TakeArrivedKeys();
   void ActOnRequests();
   void WaitDuringPause();

@@ -38,6 +38,11 @@ bool PauseAhead(const WatcherState& state) {
   return last == state.requests.rend() ? state.paused : *last == HotKeyRequest::kPause;
 }
 
+bool IsHotKeyStroke(const Key& key) {
+  WatcherState outsideAPause;
+  return WatchKeyStroke(outsideAPause, key) || outsideAPause.requestNoted;
+}
+
 bool WatchKeyStroke(WatcherState& state, const Key& key) {
   const Modifiers modifiers = key.modifiers;
   const bool paused = PauseAhead(state);

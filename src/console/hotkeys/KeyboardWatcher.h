@@ -27,6 +27,10 @@ namespace kelvane {
 // Alt is withheld without any key.
 bool WatchKeyStroke(WatcherState& state, const Key& key);
 
+// Whether the watcher, outside a pause, would take the key stroke for itself:
+// it notes a request or is withheld.
+bool IsHotKeyStroke(const Key& key);
+
 // Whether a pause is in force or noted and not yet ended.
 bool PauseAhead(const WatcherState& state);
 

@@ -19,7 +19,8 @@ class Printer {
   // over after a failure.
   virtual void Print(std::string_view bytes) = 0;
   // Ends the job: the printer has the whole of it. Error 25 when the printer
-  // reports that it could not take the job. Nothing when no job is open.
+  // reports that it could not take the job. Nothing when no job is open, and
+  // nothing for a job that had no byte: it never reached the printer.
   virtual void EndJob() = 0;
 };
 

@@ -78,6 +78,7 @@ void CommandRunner::ConsoleHandOver() {
 void CommandRunner::ConsoleTakeBack() {
   if (hotKeys != nullptr) hotKeys->InstallKeyboardWatcher();
   screen.TakeBackCursor();
+  if (hotKeys != nullptr) hotKeys->TakeKeysTypedDuringCommand();
 }
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
 #include <utility>
 
 #include "common/SignalNotes.h"
@@ -22,12 +23,12 @@ LpPrinter::~LpPrinter() { CloseAndReap(); }
 
 void LpPrinter::StartJob() {
   CloseAndReap();
-  startFailed = false;
+  jobOpen = true;
+}
+
+bool LpPrinter::StartLp() {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    startFailed = true;
-    return;
-  }
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
   // Standard input the pipe, lp's own messages to /dev/null, a process group of its own.
   char* const argv[] = {program.data(), nullptr};
   const int startError = StartChild(
@@ -38,16 +39,30 @@ void LpPrinter::StartJob() {
   if (startError != 0) {
     close(fds[1]);
     child = -1;
-    startFailed = true;
-    return;
+    return false;
   }
   pipeFd = fds[1];
   fcntl(pipeFd, F_SETFL, fcntl(pipeFd, F_GETFL) | O_NONBLOCK);
+  return true;
 }
 
 void LpPrinter::Print(std::string_view bytes) {
-  if (std::exchange(startFailed, false)) RaiseError(errors::kDeviceTimeout);
-  if (pipeFd < 0) return;
+  if (!jobOpen || bytes.empty()) return;
+  if (pipeFd < 0 && !StartLp()) {
+    // As after any failure, the job is over.
+    jobOpen = false;
+    RaiseError(errors::kDeviceTimeout);
+  }
+  std::string withLineFeeds;
+  withLineFeeds.reserve(bytes.size() + 2);
+  for (const char byte : bytes) {
+    withLineFeeds += byte;
+    if (byte == '\r') withLineFeeds += '\n';
+  }
+  Send(withLineFeeds);
+}
+
+void LpPrinter::Send(std::string_view bytes) {
   // The pipe does not block: while lp takes nothing, wait for it up to the timeout.
   switch (WriteFully(pipeFd, bytes, static_cast<int>(timeout.count()))) {
     case 0:
@@ -66,8 +81,8 @@ void LpPrinter::Print(std::string_view bytes) {
 }
 
 void LpPrinter::EndJob() {
-  // A job that never printed a byte has nothing that could fail.
-  startFailed = false;
+  jobOpen = false;
+  // A job that never printed a byte never started lp and has nothing that could fail.
   if (pipeFd < 0) return;
   switch (CloseAndReap()) {
     case JobEnd::kDone:
@@ -97,6 +112,7 @@ LpPrinter::JobEnd LpPrinter::CloseAndReap() {
 }
 
 void LpPrinter::Fail(MessageKey error) {
+  jobOpen = false;
   if (pipeFd >= 0) {
     kill(child, SIGKILL);
     CloseAndReap();

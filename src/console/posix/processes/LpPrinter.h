@@ -13,11 +13,19 @@
 namespace kelvane {
 
 // The standard printer on this host: the print spooler's lp (found on PATH),
-// one lp per job. Starting a job starts lp with a pipe as its standard input;
-// the job's bytes go down the pipe as they come; ending the job closes the
-// pipe and waits for lp, which then has the whole job. lp's own messages go to
-// /dev/null, since the screen is the program's, and lp runs in a process group
-// of its own, so Ctrl-C at the terminal while a command runs does not stop it.
+// one lp per job. lp is started at the job's first byte, with a pipe as its
+// standard input, so a job that prints nothing is no job at all (lp refuses
+// an empty one, and the spooler would keep it as cancelled); the job's bytes
+// go down the pipe as they come; ending the job closes the pipe and waits for
+// lp, which then has the whole job. lp's own messages go to /dev/null, since
+// the screen is the program's, and lp runs in a process group of its own, so
+// Ctrl-C at the terminal while a command runs does not stop it.
+//
+// A line of the job ends in CR LF where the echo ends it with a CR alone: the
+// spooler's text path takes a lone CR as a return to the start of the same
+// line, which would print the whole job over one line. Every other byte goes
+// as it is, in code page 437, which a raw queue to a PC printer prints as the
+// screen shows it.
 //
 // How the spooler's failures count:
 //   lp cannot be started (not on PATH, not executable, no processes left):
@@ -49,6 +57,9 @@ class LpPrinter final : public Printer {
 
  private:
   enum class JobEnd { kDone, kRefused, kTimedOut };
+  // Starts lp for the job's first byte; false when it cannot be started.
+  bool StartLp();
+  void Send(std::string_view bytes);
   // Closes the pipe and waits for lp up to the timeout, then stops it.
   JobEnd CloseAndReap();
   [[noreturn]] void Fail(MessageKey error);
@@ -57,8 +68,8 @@ class LpPrinter final : public Printer {
   std::chrono::milliseconds timeout;
   pid_t child = -1;
   int pipeFd = -1;
-  // lp could not be started: raised at the job's first byte.
-  bool startFailed = false;
+  // A job has been started and not ended; lp runs once it has had a byte.
+  bool jobOpen = false;
 };
 
 }  // namespace kelvane

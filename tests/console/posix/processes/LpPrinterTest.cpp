@@ -23,19 +23,35 @@ class PrintJob : public ::testing::Test {
   void SetUp() override { InstallSignalHandlers(); }
 };
 
-TEST_F(PrintJob, EachJobReachesTheSpoolerWholeAndUnchanged) {
+TEST_F(PrintJob, EachJobReachesTheSpoolerWholeWithItsLinesEndedInCrLf) {
   const StandInLp lp(StandInLp::Behaviour::kRecords);
   LpPrinter printer(lp.Program().string());
   std::string everyByte;
-  for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+  std::string everyByteAsSent;
+  for (int byte = 0; byte < 256; ++byte) {
+    everyByte += static_cast<char>(byte);
+    everyByteAsSent += static_cast<char>(byte);
+    if (byte == '\r') everyByteAsSent += '\n';
+  }
   printer.StartJob();
   printer.Print("Hello\r");
   printer.Print(everyByte);
   printer.EndJob();
   printer.StartJob();
-  printer.Print("second");
+  printer.Print("second\r\rthird");
   printer.EndJob();
-  EXPECT_EQ(lp.Jobs(), (std::vector<std::string>{"Hello\r" + everyByte, "second"}));
+  EXPECT_EQ(lp.Jobs(),
+            (std::vector<std::string>{"Hello\r\n" + everyByteAsSent, "second\r\n\r\nthird"}));
+}
+
+TEST_F(PrintJob, AJobWithoutAByteNeverReachesTheSpooler) {
+  // lp refuses a job with no bytes, as this stand-in refuses every job.
+  const StandInLp lp(StandInLp::Behaviour::kRefusesAtEnd);
+  LpPrinter printer(lp.Program().string());
+  printer.StartJob();
+  printer.Print("");
+  EXPECT_EQ(ErrorOf([&] { printer.EndJob(); }), 0);
+  EXPECT_FALSE(lp.Started());
 }
 
 TEST_F(PrintJob, ALargeJobWaitsForTheSpoolerWithoutLosingBytes) {
