@@ -15,7 +15,7 @@ declare -A needs=(
   # (stterm) for the real X terminals.
   [test]="${build[*]} dpkg-dev file pkg-config libgtest-dev libgmock-dev libvterm-dev tmux
           strace libfaketime mandoc man-db lintian systemd acl attr
-          xvfb x11-apps rxvt-unicode stterm"
+          xvfb x11-apps rxvt-unicode stterm cups cups-client"
   [bench]="${build[*]} libbenchmark-dev"
   [fuzz]="${build[*]} clang libclang-rt-14-dev"
 )

@@ -15,6 +15,7 @@
 #include "harness/PtyProgram.h"
 #include "harness/TerminalKeys.h"
 #include "support/BoardFixture.h"
+#include "support/PrivateCups.h"
 #include "support/StandInLp.h"
 
 namespace kelvane::testing {
@@ -80,26 +81,43 @@ void AnswerTheHitAnyKeyPrompt(PtyProgram& program) {
   }
 }
 
-// The program on a board, with a stand-in lp on PATH (or none at all), on a
-// terminal that has the kitty keyboard protocol unless `kitty` is false.
+// How a run is set up: which printer, which terminal, which board.
+struct RunSetup {
+  // The stand-in lp on PATH; nullopt: no lp on PATH at all.
+  std::optional<StandInLp::Behaviour> spooler = StandInLp::Behaviour::kRecords;
+  // A scheduler of the test's own, reached through the system's lp, in place of the stand-in.
+  const PrivateCups* cups = nullptr;
+  // A terminal that has the kitty keyboard protocol.
+  bool kitty = true;
+  BoardFiles files = {};
+  // The board's interpreter runs the command lines it records.
+  bool runCommands = false;
+};
+
+// The program on a board as `setup` says.
 struct HotKeysRun {
-  explicit HotKeysRun(std::optional<StandInLp::Behaviour> spooler = StandInLp::Behaviour::kRecords,
-                      bool kitty = true, const BoardFiles& files = {}, bool runCommands = false)
-      : board(files),
-        lp(spooler.value_or(StandInLp::Behaviour::kRecords)),
-        program(Options(spooler ? lp.SearchPath() : board.Path().string(), kitty, runCommands)) {
-    if (kitty) AnswerAsKitty(program);
+  explicit HotKeysRun(const RunSetup& runSetup = {})
+      : setup(runSetup),
+        board(setup.files),
+        lp(setup.spooler.value_or(StandInLp::Behaviour::kRecords)),
+        program(Options()) {
+    if (setup.kitty) AnswerAsKitty(program);
   }
 
-  PtyOptions Options(const std::string& path, bool kitty, bool runCommands) const {
+  PtyOptions Options() const {
+    const std::string path = setup.cups != nullptr ? "/usr/bin:/bin"
+                             : setup.spooler       ? lp.SearchPath()
+                                                   : board.Path().string();
     PtyOptions options = BoardOptions(board, path);
-    options.answerQueries = !kitty;
-    if (runCommands) options.environment["KELVANE_TEST_RUN_COMMANDS"] = "1";
+    options.answerQueries = !setup.kitty;
+    if (setup.runCommands) options.environment["KELVANE_TEST_RUN_COMMANDS"] = "1";
+    if (setup.cups != nullptr) options.environment["CUPS_SERVER"] = setup.cups->Server();
     return options;
   }
 
   bool AtThePrompt() { return !::testing::Test::HasFatalFailure() && WaitForPrompt(program, 1); }
 
+  const RunSetup setup;
   const BoardFixture board;
   const StandInLp lp;
   PtyProgram program;
@@ -173,7 +191,7 @@ TEST(PrinterEcho, AnEchoStillOnAtTheEndEndsItsJobWithTheProgram) {
 
 TEST(PrinterEcho, SwitchedOnAndOffWithNothingPrintedBetweenIsNoJob) {
   // lp refuses a job that holds no byte, as this stand-in refuses every job.
-  HotKeysRun run(StandInLp::Behaviour::kRefusesAtEnd);
+  HotKeysRun run({.spooler = StandInLp::Behaviour::kRefusesAtEnd});
   PtyProgram& program = run.program;
   ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
   program.Type(kCtrlPrintScreen);
@@ -199,7 +217,7 @@ TEST(PrinterEcho, ASpoolerThatFailsEndsTheProgramWithItsReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HotKeysRun run(c.lp);
+    HotKeysRun run({.spooler = c.lp});
     PtyProgram& program = run.program;
     ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
     program.Type(kCtrlPrintScreen);
@@ -217,6 +235,87 @@ TEST(PrinterEcho, ASpoolerThatFailsEndsTheProgramWithItsReport) {
     AnswerTheHitAnyKeyPrompt(program);
     ExpectCleanEnd(program, c.status);
   }
+}
+
+// The printer echo through the system's lp to a print scheduler of the test's own.
+class PrinterEchoOnCups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!cups.Available()) GTEST_SKIP() << cups.Why();
+  }
+
+  // Switches the echo on, asks for the help and waits for the prompt below it.
+  static void PrintTheHelp(HotKeysRun& run) {
+    PtyProgram& program = run.program;
+    ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+    program.Type(kCtrlPrintScreen);
+    Reply(program, "?");
+    ASSERT_TRUE(WaitForPrompt(program, 8)) << program.Describe();
+  }
+
+  const PrivateCups cups;
+};
+
+TEST_F(PrinterEchoOnCups, TheSchedulerKeepsWhatWasPrintedWithItsLinesEndedInCrLf) {
+  HotKeysRun run({.cups = &cups});
+  PtyProgram& program = run.program;
+  PrintTheHelp(run);
+  program.Type(kCtrlPrintScreen);
+  ASSERT_TRUE(program.WaitFor([&] { return cups.JobDocuments().size() == 1; }))
+      << program.Describe() << cups.Describe();
+  const std::string job = cups.JobDocuments().front();
+  EXPECT_TRUE(job.starts_with("?\r\nThis version's commands are:\r\nB-Load the BBS up\r\n"
+                              "E-External programs\r\nQ-Quit to DOS\r\nC-Color configuration\r\n"
+                              "S-Shell\r\nT-Text editor\r\n"))
+      << Printable(job);
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+  EXPECT_EQ(cups.JobCount(), 1);
+}
+
+TEST_F(PrinterEchoOnCups, OnAndOffWithNothingPrintedBetweenGivesTheSchedulerNoJob) {
+  HotKeysRun run({.cups = &cups});
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+  program.Type(kCtrlPrintScreen);
+  program.PumpFor(500ms);
+  program.Type(kCtrlPrintScreen);
+  program.PumpFor(500ms);
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+  EXPECT_EQ(cups.JobCount(), 0);
+}
+
+TEST_F(PrinterEchoOnCups, ADisabledQueueHoldsTheJobUntilItIsEnabled) {
+  ASSERT_TRUE(cups.Queue("cupsdisable"));
+  HotKeysRun run({.cups = &cups});
+  PtyProgram& program = run.program;
+  PrintTheHelp(run);
+  program.Type(kCtrlPrintScreen);
+  ASSERT_TRUE(program.WaitFor([&] { return cups.JobCount() == 1; }))
+      << program.Describe() << cups.Describe();
+  Reply(program, "q");
+  ExpectCleanEnd(program);
+  EXPECT_EQ(cups.PendingJobs(), 1);
+  ASSERT_TRUE(cups.Queue("cupsenable"));
+  EXPECT_TRUE(program.WaitFor([&] { return cups.PendingJobs() == 0; }));
+}
+
+TEST_F(PrinterEchoOnCups, ARejectingQueueIsADeviceFault) {
+  ASSERT_TRUE(cups.Queue("cupsreject"));
+  HotKeysRun run({.cups = &cups});
+  PtyProgram& program = run.program;
+  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
+  program.Type(kCtrlPrintScreen);
+  Reply(program, "?");
+  // lp gives up on the job as soon as it is told; the fault shows at the next
+  // printed byte or, at the latest, when the echo is switched off.
+  program.PumpFor(1s);
+  program.Type(kCtrlPrintScreen);
+  ASSERT_TRUE(program.WaitForText("Device fault in module KELVANE  at address "))
+      << program.Describe();
+  AnswerTheHitAnyKeyPrompt(program);
+  ExpectCleanEnd(program, 25);
 }
 
 constexpr std::string_view kUtilityRequest = "Enter external utility : ";
@@ -245,9 +344,10 @@ void RunTheBoardCommandsAndQuit(HotKeysRun& run) {
 TEST(HotKeysDuringACommand, AreNeitherRequestsNorTypedKeysAfterIt) {
   // kitty reports Pause and Ctrl+PrtSc in its protocol's form even when the
   // protocol is off, as it is while a command has the terminal.
-  BoardFiles files;
-  files.extfiles = "sleep 2\r\n";
-  HotKeysRun run(StandInLp::Behaviour::kRecords, true, files, true);
+  RunSetup setup;
+  setup.runCommands = true;
+  setup.files.extfiles = "sleep 2\r\n";
+  HotKeysRun run(setup);
   PtyProgram& program = run.program;
   ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
   Reply(program, "e");
@@ -276,7 +376,7 @@ TEST(KittyKeyboardProtocol, PoppedForEveryCommandAndAtTheEndPushedAgainAfterEach
 }
 
 TEST(KittyKeyboardProtocol, ATerminalWithoutItIsAskedOnceAndGetsNothingElse) {
-  HotKeysRun run(StandInLp::Behaviour::kRecords, false);
+  HotKeysRun run({.kitty = false});
   PtyProgram& program = run.program;
   RunTheBoardCommandsAndQuit(run);
   EXPECT_EQ(kitty::PushesAndPops(program.Output()), "");
