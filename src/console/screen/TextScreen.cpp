@@ -13,6 +13,23 @@ namespace kelvane {
 namespace {
 
 constexpr std::uint8_t kBlank = ' ';
+// The control bytes that act when printed, as the PC's display runs them; every
+// other byte below 32 shows as its glyph.
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kLineFeed = 10;
+// Byte 11 takes the print position to the top left of the text window.
+constexpr std::uint8_t kHome = 11;
+// Byte 12 clears the screen.
+constexpr std::uint8_t kFormFeed = 12;
+constexpr std::uint8_t kCarriageReturn = 13;
+// Bytes 28 to 31 move the print position one cell right, left, up and down.
+constexpr std::uint8_t kCursorRight = 28;
+constexpr std::uint8_t kCursorLeft = 29;
+constexpr std::uint8_t kCursorUp = 30;
+constexpr std::uint8_t kCursorDown = 31;
+// The first byte that always shows as a glyph.
+constexpr std::uint8_t kFirstGlyph = 32;
 constexpr int kSoftKeyWidth = 8;
 constexpr int kFunctionKeys = 12;
 constexpr int kTabWidth = 8;
@@ -188,7 +205,7 @@ void TextScreen::PrintLine(std::string_view text) {
   NewLine();
 }
 
-void TextScreen::NewLine() { PutChar(13); }
+void TextScreen::NewLine() { PutChar(kCarriageReturn); }
 
 void TextScreen::NewLineOnScreen() {
   CompleteStart();
@@ -235,7 +252,7 @@ void TextScreen::EraseRows(int top, int bottom) {
 }
 
 void TextScreen::OutputByte(std::uint8_t byte) {
-  if (byte >= 32 || !RunControl(byte)) DrawGlyph(byte);
+  if (byte >= kFirstGlyph || !RunControl(byte)) DrawGlyph(byte);
 }
 
 void TextScreen::FollowWithCursor() {
@@ -247,7 +264,7 @@ void TextScreen::FollowWithCursor() {
 void TextScreen::WriteRedirected(std::string_view bytes) {
   // Text without control bytes goes out as it is, a column per byte.
   if (std::all_of(bytes.begin(), bytes.end(),
-                  [](char byte) { return static_cast<std::uint8_t>(byte) > 13; })) {
+                  [](char byte) { return static_cast<std::uint8_t>(byte) > kCarriageReturn; })) {
     if (bytes.empty()) return;
     outputColumn += static_cast<int>(bytes.size());
     standardOutput.Write(bytes);
@@ -260,14 +277,14 @@ void TextScreen::WriteRedirected(std::string_view bytes) {
 
 void TextScreen::AppendRedirected(std::uint8_t byte, std::string& out) {
   if (byte == 0) return;
-  if (byte == 13 || byte == 10) {
+  if (byte == kCarriageReturn || byte == kLineFeed) {
     out += "\r\n";
   } else {
     out += static_cast<char>(byte);
   }
-  if (byte >= 10 && byte <= 13) {
+  if (byte >= kLineFeed && byte <= kCarriageReturn) {
     outputColumn = 1;
-  } else if (byte == 9) {
+  } else if (byte == kTab) {
     outputColumn = (outputColumn - 1) / kTabWidth * kTabWidth + kTabWidth + 1;
   } else {
     ++outputColumn;
@@ -278,24 +295,24 @@ bool TextScreen::RunControl(std::uint8_t byte) {
   const int windowTop = WindowTop();
   const int windowBottom = WindowBottom();
   switch (byte) {
-    case 7:
+    case kBell:
       Beep();
       break;
-    case 9:
+    case kTab:
       Tab();
       break;
-    case 10:
-    case 13:
+    case kLineFeed:
+    case kCarriageReturn:
       LineEnding();
       break;
-    case 11:
+    case kHome:
       cursorRow = windowTop;
       cursorColumn = 1;
       break;
-    case 12:
+    case kFormFeed:
       ClearScreen();
       return true;
-    case 28:
+    case kCursorRight:
       if (cursorColumn < columns) {
         ++cursorColumn;
       } else if (cursorRow < windowBottom) {
@@ -303,7 +320,7 @@ bool TextScreen::RunControl(std::uint8_t byte) {
         cursorColumn = 1;
       }
       break;
-    case 29:
+    case kCursorLeft:
       if (cursorColumn > 1) {
         cursorColumn = std::min(cursorColumn - 1, columns);
       } else if (cursorRow > windowTop) {
@@ -311,10 +328,10 @@ bool TextScreen::RunControl(std::uint8_t byte) {
         cursorColumn = columns;
       }
       break;
-    case 30:
+    case kCursorUp:
       if (cursorRow > windowTop) --cursorRow;
       break;
-    case 31:
+    case kCursorDown:
       if (cursorRow < windowBottom) ++cursorRow;
       break;
     default:
@@ -425,9 +442,9 @@ void TextScreen::WriteDirect(std::string_view bytes) {
   cursorColumn = displayCursor.column;
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte == 13) {
+    if (byte == kCarriageReturn) {
       cursorColumn = 1;
-    } else if (byte == 10) {
+    } else if (byte == kLineFeed) {
       LineFeed();
     } else {
       WrapIfPending();
