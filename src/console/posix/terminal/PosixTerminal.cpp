@@ -117,8 +117,11 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       encoder({terminalOptions.trueColor.value_or(false), terminalOptions.glyphs,
                terminalOptions.runsCsiByte},
               kDefaultSize),
-      keysAsCp437Bytes(terminalOptions.glyphs == GlyphSet::kCp437),
-      askTrueColor(!terminalOptions.trueColor.has_value()) {
+      keysAsCp437Bytes(terminalOptions.glyphs == GlyphSet::kCp437) {
+  if (terminalOptions.trueColor) {
+    learned.flags.Set(Learned::kColorsKnown);
+    learned.flags.Set(Learned::kTrueColor, *terminalOptions.trueColor);
+  }
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) inputFd = IsStandardInput() ? 0 : -1;
   Size();
 }
@@ -127,18 +130,60 @@ PosixTerminal::~PosixTerminal() { Release(std::nullopt); }
 
 bool PosixTerminal::IsStandardInput() const { return isatty(0) && SameTerminal(0, fd); }
 
-void PosixTerminal::ApplySettings(const termios& settings) {
+void PosixTerminal::ApplySettings(const termios& settings) const {
   // A terminal that cannot take the settings any more has gone; writing
   // finds that out and says so.
   while (tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
 }
 
-void PosixTerminal::EnterRawMode() {
-  if (released) return;
+void PosixTerminal::EnterRawMode() { TakeTerminal(); }
+
+void PosixTerminal::TakeTerminal() {
+  if (applied.Has(Applied::kReleased)) return;
   ApplyRawSettings();
   encoder.AutowrapOff();
-  taken = true;
+  applied.Set(Applied::kTaken);
+  PushKeyFlags();
+}
+
+void PosixTerminal::GiveBackTerminal(Handing to, std::optional<int> blankRow) {
+  const bool command = to == Handing::kToCommand;
+  if (!learned.flags.Has(Learned::kGone)) {
+    if (!command) AwaitOverdueAnswer();
+    if (command || applied.Has(Applied::kTaken)) {
+      encoder.EmitPendingClear();
+      if (command) {
+        encoder.ResetRegion();
+        encoder.AutowrapOn();
+        encoder.PlaceCursor(displayCursor, CursorShape::kNormal);
+      } else {
+        GiveBackLooks(blankRow);
+      }
+      PopKeyFlags();
+      WriteOut();
+    }
+  }
+  LeaveRawSettings(!command);
+  if (command) {
+    applied.Set(Applied::kHandedOver);
+    applied.Clear(Applied::kScreenAsked);
+    // The command moves the cursor and may change colours and the cursor's look.
+    lastKnownCursor = encoder.KnownCursor();
+    encoder.Forget();
+  }
+}
+
+void PosixTerminal::GiveBackSettings(bool inputSignalOff) const {
+  if (inputSignalOff && applied.Has(Applied::kInputSignal)) TerminalInputSignal(inputFd, false);
+  ApplySettings(ownSettings);
+}
+
+void PosixTerminal::LeaveRawSettings(bool inputSignalOff) {
+  GiveBackSettings(inputSignalOff);
+  if (inputSignalOff) applied.Clear(Applied::kInputSignal);
+  applied.Clear(Applied::kRaw);
+  encoder.SetRaw(false);
 }
 
 void PosixTerminal::ApplyRawSettings() {
@@ -151,47 +196,46 @@ void PosixTerminal::ApplyRawSettings() {
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   ApplySettings(settings);
-  raw = true;
+  applied.Set(Applied::kRaw);
   encoder.SetRaw(true);
 }
 
 void PosixTerminal::RestoreSettingsFromSignalHandler() const {
-  if (released.load()) return;
-  const std::string_view shape = TerminalEncoder::CursorStyle(foundCursorStyle.load());
+  if (applied.Has(Applied::kReleased)) return;
+  const std::string_view shape = TerminalEncoder::CursorStyle(learned.cursorStyle.load());
   for (const std::string_view part :
        {TerminalEncoder::kCrashRestore, shape, TerminalEncoder::kCursorShow}) {
     [[maybe_unused]] const ssize_t written = write(fd, part.data(), part.size());
   }
-  if (keyFlagsPushed.load()) {
+  if (applied.Has(Applied::kKeyFlagsPushed)) {
     [[maybe_unused]] const ssize_t popped = write(fd, kitty::kPop.data(), kitty::kPop.size());
   }
-  if (inputSignalOn.load()) TerminalInputSignal(inputFd, false);
-  tcsetattr(fd, TCSANOW, &ownSettings);
+  GiveBackSettings(true);
 }
 
 std::string PosixTerminal::CrashRestoreBytes() const {
   std::string bytes(TerminalEncoder::kCrashRestore);
-  bytes += TerminalEncoder::CursorStyle(foundCursorStyle.load());
+  bytes += TerminalEncoder::CursorStyle(learned.cursorStyle.load());
   bytes += TerminalEncoder::kCursorShow;
   return bytes;
 }
 
 void PosixTerminal::SetInputSignal(bool on) {
-  if (inputFd < 0 || inputSignalOn == on) return;
+  if (inputFd < 0 || applied.Has(Applied::kInputSignal) == on) return;
   TerminalInputSignal(inputFd, on);
-  inputSignalOn = on;
+  applied.Set(Applied::kInputSignal, on);
 }
 
 void PosixTerminal::PushKeyFlags() {
-  if (!keyProtocol || keyFlagsPushed) return;
+  if (!learned.flags.Has(Learned::kKeyProtocol) || applied.Has(Applied::kKeyFlagsPushed)) return;
   encoder.Append(kitty::kPush);
-  keyFlagsPushed = true;
+  applied.Set(Applied::kKeyFlagsPushed);
 }
 
 void PosixTerminal::PopKeyFlags() {
-  if (!keyFlagsPushed) return;
+  if (!applied.Has(Applied::kKeyFlagsPushed)) return;
   encoder.Append(kitty::kPop);
-  keyFlagsPushed = false;
+  applied.Clear(Applied::kKeyFlagsPushed);
 }
 
 ScreenSize PosixTerminal::Size() {
@@ -207,13 +251,14 @@ ScreenSize PosixTerminal::Size() {
 
 std::optional<TerminalChange> PosixTerminal::TakeChange() {
   const bool resized = TakeResizeRequest();
-  const bool continued = std::exchange(continueOwed, false);
+  const bool continued = applied.Has(Applied::kRetakenAfterStop);
+  applied.Clear(Applied::kRetakenAfterStop);
   if (!resized && !continued) return std::nullopt;
   const ScreenSize before = encoder.Size();
   const ScreenSize now = Size();
   if (now == before && !continued) return std::nullopt;
   TerminalChange change{now, continued, std::nullopt, std::nullopt};
-  if (Usable() && raw) {
+  if (Usable() && applied.Has(Applied::kRaw)) {
     encoder.EmitPendingClear();
     if (!continued) change.cursorBefore = encoder.KnownCursor();
     // The terminal says where the change left its cursor; asked before the
@@ -273,7 +318,7 @@ void PosixTerminal::Flush() {
 
 void PosixTerminal::WriteOut() {
   const std::string bytes = encoder.Take();
-  if (gone) return;
+  if (learned.flags.Has(Learned::kGone)) return;
   // EINTR: a termination came while the terminal took nothing. Any other
   // failure (EIO, EPIPE, ENXIO and the like) means the terminal went away.
   const int error = WriteFully(fd, bytes);
@@ -288,33 +333,19 @@ void PosixTerminal::AbandonOutput() {
   tcflush(fd, TCOFLUSH);
   // CAN ends a control sequence that the terminal had only begun to take.
   std::string restore = std::string("\x18").append(CrashRestoreBytes());
-  if (keyFlagsPushed) restore += kitty::kPop;
-  keyFlagsPushed = false;
+  if (applied.Has(Applied::kKeyFlagsPushed)) restore += kitty::kPop;
+  applied.Clear(Applied::kKeyFlagsPushed);
   WriteFully(fd, restore);
-  gone = true;
+  learned.flags.Set(Learned::kGone);
 }
 
 void PosixTerminal::NoteTerminalGone() {
-  gone = true;
+  learned.flags.Set(Learned::kGone);
   NoteHostTermination(SIGHUP);
 }
 
 void PosixTerminal::HandOver() {
-  if (!Usable()) return;
-  encoder.EmitPendingClear();
-  encoder.ResetRegion();
-  encoder.AutowrapOn();
-  encoder.PlaceCursor(displayCursor, CursorShape::kNormal);
-  PopKeyFlags();
-  WriteOut();
-  ApplySettings(ownSettings);
-  raw = false;
-  encoder.SetRaw(false);
-  othersHadTerminal = true;
-  askAlternateScreen = true;
-  // The command moves the cursor and may change colours and the cursor's look.
-  lastKnownCursor = encoder.KnownCursor();
-  encoder.Forget();
+  if (Usable()) GiveBackTerminal(Handing::kToCommand, std::nullopt);
 }
 
 std::optional<ScreenPosition> PosixTerminal::TakeBack() {
@@ -325,9 +356,8 @@ std::optional<ScreenPosition> PosixTerminal::TakeBack() {
   // The command's settings, which turned what was typed while it ran.
   termios commandSettings = ownSettings;
   const bool commandSettingsKnown = tcgetattr(fd, &commandSettings) == 0;
-  EnterRawMode();
+  TakeTerminal();
   if (commandSettingsKnown) TakeTypedAhead(commandSettings.c_iflag);
-  PushKeyFlags();
   const std::optional<ScreenPosition> position = AskCursor();
   encoder.TakeModes();
   encoder.HideCursor();
@@ -337,16 +367,15 @@ std::optional<ScreenPosition> PosixTerminal::TakeBack() {
 
 std::optional<ScreenPosition> PosixTerminal::QueryCursor() {
   if (!Usable()) return lastKnownCursor;
-  const bool wasRaw = raw;
+  const bool wasRaw = applied.Has(Applied::kRaw);
   // The answer can only be read with echo and line editing off.
   if (!wasRaw) ApplyRawSettings();
   const std::optional<ScreenPosition> position = AskCursor();
-  // The modes are set once the answer is in: setting them homes the cursor.
-  if (wasRaw) encoder.TakeModes();
-  if (!wasRaw) {
-    ApplySettings(ownSettings);
-    raw = false;
-    encoder.SetRaw(false);
+  if (wasRaw) {
+    // The modes are set once the answer is in: setting them homes the cursor.
+    encoder.TakeModes();
+  } else {
+    LeaveRawSettings(false);
   }
   return position;
 }
@@ -354,10 +383,13 @@ std::optional<ScreenPosition> PosixTerminal::QueryCursor() {
 std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   // Also with a termination pending: the close-down leaves the cursor at the
   // print position, which after a command is where the command left it.
-  if (!askCursor || inputFd < 0) return lastKnownCursor;
-  const bool starting = std::exchange(startQuery, false);
-  const TerminalQuestions asked{starting, starting && askTrueColor, starting,
-                                std::exchange(askAlternateScreen, false)};
+  if (learned.flags.Has(Learned::kNoCursorReports) || inputFd < 0) return lastKnownCursor;
+  const bool starting = !applied.Has(Applied::kStartAsked);
+  const TerminalQuestions asked{starting, starting && !learned.flags.Has(Learned::kColorsKnown),
+                                starting, !applied.Has(Applied::kScreenAsked)};
+  applied.Set(Applied::kStartAsked);
+  applied.Set(Applied::kScreenAsked);
+  if (asked.trueColor) learned.flags.Set(Learned::kColorsKnown);
   encoder.Append(QueryBytes(asked));
   WriteOut();
   std::string got;
@@ -367,53 +399,58 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   // and read by whatever runs on the terminal next.
   while (Usable()) {
     const TerminalAnswers sofar = ScanAnswers(got, asked);
-    if (sofar.complete || (!answersDa1 && sofar.position)) break;
+    if (sofar.complete || (learned.flags.Has(Learned::kNoDa1) && sofar.position)) break;
     if (deadline.Passed()) break;
     ReadInto(got, deadline.MillisecondsLeft());
   }
   const TerminalAnswers answers = ScanAnswers(got, asked);
   if (answers.keyProtocol) {
-    keyProtocol = true;
+    learned.flags.Set(Learned::kKeyProtocol);
     PushKeyFlags();
   }
-  if (answers.trueColor) encoder.SetTrueColor(true);
-  if (answers.cursorStyle) foundCursorStyle = *answers.cursorStyle;
+  if (answers.trueColor) {
+    learned.flags.Set(Learned::kTrueColor);
+    encoder.SetTrueColor(true);
+  }
+  if (answers.cursorStyle) learned.cursorStyle = *answers.cursorStyle;
   if (answers.alternateScreen) {
-    tellsAlternateScreen = true;
-    alternateScreenOn = *answers.alternateScreen;
-    if (starting) alternateScreenAtStart = alternateScreenOn;
+    learned.flags.Set(Learned::kTellsScreen);
+    learned.flags.Set(Learned::kAlternateScreen, *answers.alternateScreen);
+    if (starting) learned.flags.Set(Learned::kAlternateScreenAtStart, *answers.alternateScreen);
   }
   // Whatever is not part of the answers was typed meanwhile and stays as keys.
   QueueKeys(answers.keys);
   if (answers.position) {
-    if (!answers.complete && answersDa1) {
-      answersDa1 = false;
-      answerOverdue = true;
+    if (!answers.complete && !learned.flags.Has(Learned::kNoDa1)) {
+      learned.flags.Set(Learned::kNoDa1);
+      applied.Set(Applied::kAnswerOutstanding);
     }
     lastKnownCursor = answers.position;
     encoder.NoteCursor(answers.position);
     return answers.position;
   }
-  askCursor = false;
-  if (!answers.complete) answerOverdue = true;
+  learned.flags.Set(Learned::kNoCursorReports);
+  if (!answers.complete) applied.Set(Applied::kAnswerOutstanding);
   encoder.NoteCursor(std::nullopt);
   return lastKnownCursor;
 }
 
 void PosixTerminal::DropLateAnswer(std::string& got) {
-  if (DropLateAnswers(got)) answerOverdue = false;
+  if (DropLateAnswers(got)) applied.Clear(Applied::kAnswerOutstanding);
 }
 
 void PosixTerminal::AwaitOverdueAnswer() {
-  if (!answerOverdue || inputFd < 0 || !raw) return;
+  if (!applied.Has(Applied::kAnswerOutstanding) || inputFd < 0 || !applied.Has(Applied::kRaw)) {
+    return;
+  }
   std::string got;
   const Deadline deadline = Deadline::After(kCursorAnswerWaitMs);
-  while (Usable() && answerOverdue && !deadline.Passed()) {
+  while (Usable() && applied.Has(Applied::kAnswerOutstanding) && !deadline.Passed()) {
     ReadInto(got, deadline.MillisecondsLeft());
     DropLateAnswer(got);
   }
   // An answer that has not come by now is not awaited again.
-  answerOverdue = false;
+  applied.Clear(Applied::kAnswerOutstanding);
   QueueKeys(got);
 }
 
@@ -482,7 +519,7 @@ InputBytes::Result PosixTerminal::Next(int timeoutMs) {
     queued.pop_front();
     return {Status::kByte, byte};
   }
-  if (gone || released || inputFd < 0) {
+  if (!Usable() || inputFd < 0) {
     NoteHostTermination(SIGHUP);
     ThrowIfTerminationPending();
   }
@@ -490,7 +527,7 @@ InputBytes::Result PosixTerminal::Next(int timeoutMs) {
   std::string got;
   while (got.empty()) {
     const bool waitGoesOn = ReadInto(got, deadline.MillisecondsLeft());
-    if (answerOverdue) DropLateAnswer(got);
+    if (applied.Has(Applied::kAnswerOutstanding)) DropLateAnswer(got);
     // A signal ended the wait: a termination ends the program, a stop stops
     // it here, and a break, a resize or the redraw after a stop are for the
     // caller to look at.
@@ -519,68 +556,55 @@ std::uint8_t PosixTerminal::EraseCharacter() const {
 }
 
 void PosixTerminal::GiveBackLooks(std::optional<int> blankRow) {
-  AwaitOverdueAnswer();
-  if (!taken) return;
-  encoder.EmitPendingClear();
   // While a command runs, a terminal that says which screen it shows was last
   // asked before the command: the command gives its own screen back.
+  const TerminalFlags<Learned>& known = learned.flags;
   const bool normalScreen =
-      othersHadTerminal && !alternateScreenAtStart && (alternateScreenOn || !tellsAlternateScreen);
+      applied.Has(Applied::kHandedOver) && !known.Has(Learned::kAlternateScreenAtStart) &&
+      (known.Has(Learned::kAlternateScreen) || !known.Has(Learned::kTellsScreen));
+  const int cursorStyle = learned.cursorStyle;
   // Between HandOver and TakeBack the cursor is where the command left it.
-  if (raw) {
-    encoder.GiveBack(displayCursor, foundCursorStyle, normalScreen, blankRow);
+  if (applied.Has(Applied::kRaw)) {
+    encoder.GiveBack(displayCursor, cursorStyle, normalScreen, blankRow);
   } else {
-    encoder.GiveBack(std::nullopt, foundCursorStyle, normalScreen, std::nullopt);
+    encoder.GiveBack(std::nullopt, cursorStyle, normalScreen, std::nullopt);
   }
-  PopKeyFlags();
-  WriteOut();
 }
 
 bool PosixTerminal::ActOnJobControl() {
   const bool stop = TakeStopRequest();
   const bool continuedAlone = TakeContinueNote() && !stop;
   if (!stop && !continuedAlone) return false;
-  if (!Usable() || !raw) {
+  if (!Usable() || !applied.Has(Applied::kRaw)) {
     if (stop) StopForJobControl();
     TakeContinueNote();
     return false;
   }
-  const bool flagsWerePushed = keyFlagsPushed;
-  const bool signalWasOn = inputSignalOn;
+  const bool signalWasOn = applied.Has(Applied::kInputSignal);
   if (stop) {
     // What the screen shows stays for the shell, the soft-key line included:
     // it is drawn again at the continue.
-    GiveBackLooks(std::nullopt);
-    SetInputSignal(false);
-    ApplySettings(ownSettings);
-    raw = false;
-    encoder.SetRaw(false);
+    GiveBackTerminal(Handing::kForStop, std::nullopt);
     StopForJobControl();
     TakeContinueNote();
   }
   // Whatever ran meanwhile may have changed anything on the terminal: its
-  // modes are set to a known state; what it shows stays.
-  othersHadTerminal = true;
-  askAlternateScreen = true;
-  ApplyRawSettings();
-  // The modes (insert, origin, the scrolling region) are set by TakeChange
-  // once it has asked where the cursor is, since setting them homes it.
-  encoder.AutowrapOff();
+  // modes are set to a known state; what it shows stays. The modes (insert,
+  // origin, the scrolling region) are set by TakeChange once it has asked
+  // where the cursor is, since setting them homes it.
+  applied.Set(Applied::kHandedOver);
+  applied.Clear(Applied::kScreenAsked);
+  TakeTerminal();
   encoder.Forget();
-  if (flagsWerePushed) PushKeyFlags();
   SetInputSignal(signalWasOn);
-  continueOwed = true;
+  applied.Set(Applied::kRetakenAfterStop);
   return true;
 }
 
 void PosixTerminal::Release(std::optional<int> blankRow) {
-  if (released) return;
-  if (!gone) GiveBackLooks(blankRow);
-  SetInputSignal(false);
-  ApplySettings(ownSettings);
-  raw = false;
-  encoder.SetRaw(false);
-  released = true;
+  if (applied.Has(Applied::kReleased)) return;
+  GiveBackTerminal(Handing::kAtEnd, blankRow);
+  applied.Set(Applied::kReleased);
   if (ownsFd) close(fd);
 }
 

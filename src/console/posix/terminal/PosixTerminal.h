@@ -2,7 +2,6 @@
 
 #include <termios.h>
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "console/keys/InputBytes.h"
 #include "console/posix/terminal/TerminalEncoder.h"
+#include "console/posix/terminal/TerminalState.h"
 #include "console/screen/Terminal.h"
 #include "console/text/Cp437.h"
 
@@ -67,7 +67,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // colour). While the program owns the terminal the protocol's flags are
   // pushed (KittyKeyboardProtocol.h); HandOver, Release and the crash restore
   // pop them, TakeBack pushes them again.
-  bool HasKeyProtocol() const override { return keyProtocol; }
+  bool HasKeyProtocol() const override { return learned.flags.Has(Learned::kKeyProtocol); }
   // The terminal's input signal: SIGIO to this process whenever input arrives
   // (the keyboard watcher). Release and the crash restore switch it off.
   void SetInputSignal(bool on);
@@ -129,8 +129,35 @@ class PosixTerminal final : public Terminal, public InputBytes {
  private:
   PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios& settings, Options options);
 
-  void ApplySettings(const termios& settings);
+  // Why the terminal is given back, which says how much goes back with it.
+  enum class Handing {
+    // A command runs: the scrolling region and autowrap as a command expects
+    // them, the cursor shown in the normal shape at the display cursor, the key
+    // flags popped, the terminal's own settings; colours, screen and the input
+    // signal stay.
+    kToCommand,
+    // The program stops (SIGTSTP): as at the end, but what the screen shows
+    // stays, the soft-key line included.
+    kForStop,
+    // The end: everything (TerminalEncoder::GiveBack), the input signal off.
+    kAtEnd,
+  };
+
+  // The one way in, at the start and after anything else had the terminal:
+  // raw settings, autowrap off, the key protocol's flags pushed where the
+  // terminal has it.
+  void TakeTerminal();
+  // The one way back, for every path but the crash handler's, which writes
+  // the prepared restore and then gives the settings back as this does
+  // (GiveBackSettings). `blankRow` as Release says.
+  void GiveBackTerminal(Handing to, std::optional<int> blankRow);
+  // The terminal's own settings again, and the input signal off when asked;
+  // async-signal-safe.
+  void GiveBackSettings(bool inputSignalOff) const;
+  void ApplySettings(const termios& settings) const;
   void ApplyRawSettings();
+  // Raw mode over: the terminal's own settings in force (GiveBackSettings).
+  void LeaveRawSettings(bool inputSignalOff);
   void WriteOut();
   // After a termination cut a write short (a terminal that takes nothing, as
   // a stuck connection or a paused terminal): the output it has not taken is
@@ -155,10 +182,12 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // (about a second at most) and dropped.
   void AwaitOverdueAnswer();
   // The terminal as a shell expects it (TerminalEncoder::GiveBack), the
-  // cursor at the display cursor in the shape found, the key flags popped;
-  // `blankRow` as Release says.
+  // cursor at the display cursor in the shape found; `blankRow` as Release
+  // says.
   void GiveBackLooks(std::optional<int> blankRow);
-  bool Usable() const { return !released && !gone; }
+  bool Usable() const {
+    return !applied.Has(Applied::kReleased) && !learned.flags.Has(Learned::kGone);
+  }
   void PushKeyFlags();
   void PopKeyFlags();
 
@@ -168,52 +197,27 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // reading, else standard input when that is the same terminal, else -1.
   int inputFd;
   const termios ownSettings;
-  bool raw = false;
-  std::atomic<bool> released{false};
-  // A write or read failed for good: nothing more is written.
-  bool gone = false;
-
   TerminalEncoder encoder;
   // Typed characters arrive as code page 437 bytes (GlyphSet::kCp437).
   const bool keysAsCp437Bytes;
   // What the program last asked for with SetCursor.
   std::optional<ScreenPosition> displayCursor;
   std::optional<CursorShape> displayShape;
-  // Raw mode was entered: there is something to give back.
-  bool taken = false;
-  // The cursor's shape as found (a DECSCUSR number), given back at the end;
-  // 0, the terminal's default, where the terminal does not say.
-  std::atomic<int> foundCursorStyle{0};
-  // The terminal was taken again after a stop: TakeChange is to report it.
-  bool continueOwed = false;
-
   std::deque<std::uint8_t> queued;
-  bool askCursor = true;
-  // Whether the terminal answers DA1; when it answered the position but not
-  // DA1, later queries end at the position.
-  bool answersDa1 = true;
-  // A query's wait ended before the terminal's answer came; it may still come.
-  bool answerOverdue = false;
   std::optional<ScreenPosition> lastKnownCursor;
-  // The first cursor query, the one at the start, also asks for the kitty
-  // keyboard protocol, the cursor's shape and, when the options leave it
-  // open, whether the terminal takes 24-bit colour.
-  bool startQuery = true;
-  bool askTrueColor;
-  // The alternate screen: asked at the start and whenever the terminal comes
-  // back from someone else (a command, the shell after a stop), since a
+
+  // What the terminal is known to be and to have said, kept apart from what
+  // the program has done to it (TerminalState.h). The first query, the one at
+  // the start, also asks for the kitty keyboard protocol, the cursor's shape
+  // and, when nothing said it yet, whether the terminal takes 24-bit colour.
+  // The alternate screen is asked at the start and whenever the terminal
+  // comes back from someone else (a command, the shell after a stop), since a
   // full-screen command that was killed leaves it on. The end gives the
   // normal screen back only where another had the terminal and left the
   // alternate one on, or may have, on a terminal that does not say; never
   // where the program found the alternate screen on.
-  bool askAlternateScreen = true;
-  bool othersHadTerminal = false;
-  bool tellsAlternateScreen = false;
-  bool alternateScreenOn = false;
-  bool alternateScreenAtStart = false;
-  bool keyProtocol = false;
-  std::atomic<bool> keyFlagsPushed{false};
-  std::atomic<bool> inputSignalOn{false};
+  LearnedAboutTerminal learned;
+  TerminalFlags<Applied> applied;
 };
 
 }  // namespace kelvane
