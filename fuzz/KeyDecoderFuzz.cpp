@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte picks the terminal's erase character and whether the kitty
   // keyboard protocol is on.
   static constexpr std::uint8_t kErase[] = {0x7F, 0x08, 0x00, 0x15};
-  const kelvane::KeyDialect dialect{kErase[data[0] % 4], (data[0] & 4) != 0};
+  const kelvane::KeyDialect dialect{kErase[data[0] % 4],
+                                    (data[0] & 4) != 0 ? kelvane::SequenceDialect::kKeyProtocol
+                                                       : kelvane::SequenceDialect::kCommon};
   std::span<const std::uint8_t> input(data + 1, size - 1);
   bool insideSequence = false;
   while (!input.empty()) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "console/keys/KeyDecoder.h"
+
 namespace kelvane {
 
 // The raw byte stream of the terminal, as the key decoder reads it.
@@ -19,11 +21,9 @@ class InputBytes {
   virtual Result Next(int timeoutMs) = 0;
   // Drops every byte that has arrived and not been read.
   virtual void Discard() = 0;
-  // The terminal's erase character, taken as Backspace.
-  virtual std::uint8_t EraseCharacter() const = 0;
-  // Whether keys come as the kitty keyboard protocol reports them, whose F1
-  // to F4 read otherwise (KeyDialect).
-  virtual bool HasKeyProtocol() const = 0;
+  // How the terminal's keys are read: its erase character, taken as
+  // Backspace, and which reading its key sequences take.
+  virtual KeyDialect Dialect() const = 0;
 };
 
 }  // namespace kelvane

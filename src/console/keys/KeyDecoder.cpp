@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/keys/InputTokens.h"
+#include "console/keys/KeySequences.h"
 #include "console/keys/KittyKeys.h"
 
 namespace kelvane {
@@ -30,106 +31,13 @@ Modifiers XtermModifiers(int parameter) {
   return {.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & 10) != 0};
 }
 
-// The VT220 codes of CSI code ~ (and rxvt's $ ^ @ endings). F13 to F20, as
-// rxvt and the Linux console send them for Shift-F3 to Shift-F10.
-std::optional<Key> TildeKey(int code, Modifiers modifiers) {
-  Modifiers shifted = modifiers;
-  shifted.shift = true;
-  switch (code) {
-    case 1:
-    case 7:
-      return NamedKey(KeyName::kHome, modifiers);
-    case 2:
-      return NamedKey(KeyName::kInsert, modifiers);
-    case 3:
-      return NamedKey(KeyName::kDelete, modifiers);
-    case 4:
-    case 8:
-      return NamedKey(KeyName::kEnd, modifiers);
-    case 5:
-      return NamedKey(KeyName::kPageUp, modifiers);
-    case 6:
-      return NamedKey(KeyName::kPageDown, modifiers);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FunctionKey(static_cast<std::uint8_t>(code - 10), modifiers);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FunctionKey(static_cast<std::uint8_t>(code - 11), modifiers);
-    case 23:
-    case 24:
-      return FunctionKey(static_cast<std::uint8_t>(code - 12), modifiers);
-    case 25:
-    case 26:
-      return FunctionKey(static_cast<std::uint8_t>(code - 22), shifted);
-    case 28:
-    case 29:
-      return FunctionKey(static_cast<std::uint8_t>(code - 23), shifted);
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-      return FunctionKey(static_cast<std::uint8_t>(code - 24), shifted);
-    default:
-      return std::nullopt;
-  }
-}
-
-// The final letters shared by CSI and SS3 forms.
-std::optional<Key> LetterKey(std::uint8_t final, Modifiers modifiers) {
-  switch (final) {
-    case 'A':
-      return NamedKey(KeyName::kUp, modifiers);
-    case 'B':
-      return NamedKey(KeyName::kDown, modifiers);
-    case 'C':
-      return NamedKey(KeyName::kRight, modifiers);
-    case 'D':
-      return NamedKey(KeyName::kLeft, modifiers);
-    case 'H':
-      return NamedKey(KeyName::kHome, modifiers);
-    case 'F':
-      return NamedKey(KeyName::kEnd, modifiers);
-    case 'P':
-      return FunctionKey(1, modifiers);
-    case 'Q':
-      return FunctionKey(2, modifiers);
-    case 'S':
-      return FunctionKey(4, modifiers);
-    case 'Z':
-      return NamedKey(KeyName::kShiftTab, {.ctrl = modifiers.ctrl, .alt = modifiers.alt});
-    default:
-      return std::nullopt;
-  }
-}
-
-// rxvt's lower-case arrows: Shift after CSI, Ctrl after SS3.
-std::optional<Key> RxvtArrow(std::uint8_t final, Modifiers modifiers) {
-  if (final < 'a' || final > 'd') return std::nullopt;
-  return LetterKey(static_cast<std::uint8_t>(final - 'a' + 'A'), modifiers);
-}
-
-// The keypad in application mode (SS3 forms): Enter and the digits and signs.
-std::optional<Key> KeypadKey(std::uint8_t final) {
-  if (final == 'M') return ByteKey('\r');
-  if (final == 'X') return ByteKey('=');
-  static constexpr std::string_view kKeypad = "*+,-./0123456789";
-  if (final >= 'j' && final <= 'y') return ByteKey(static_cast<std::uint8_t>(kKeypad[final - 'j']));
-  return std::nullopt;
-}
-
 struct Parameters {
   std::array<int, kMostParameters> values{};
   std::size_t count = 0;
   int At(std::size_t index, int otherwise) const {
     return index < count ? values[index] : otherwise;
   }
+  int Last(int otherwise) const { return count > 0 ? values[count - 1] : otherwise; }
 };
 
 // Digits separated by ; or : (sub-parameters count as parameters).
@@ -154,93 +62,133 @@ bool IsDigitsAndSeparators(std::span<const std::uint8_t> text) {
   });
 }
 
-// st's keys in its normal keypad mode, which are the editing functions
-// themselves: CSI 4 h (insert mode) for Insert, CSI P (delete a character) for
-// Delete, CSI J and CSI K (erase to the end of the screen or line) for Ctrl+End
-// and Shift+End, CSI 2 J and CSI 2 K (erase the screen or line) for Shift+Home
-// and Shift+Delete. With the kitty keyboard protocol CSI P is F1.
-std::optional<Key> StEditingKey(const Parameters& parameters, std::uint8_t final,
-                                bool keyProtocol) {
-  const bool none = parameters.count == 0;
-  const bool two = parameters.count == 1 && parameters.values[0] == 2;
-  switch (final) {
-    case 'h':
-      if (parameters.count == 1 && parameters.values[0] == 4) return NamedKey(KeyName::kInsert);
-      break;
-    case 'P':
-      if (none && !keyProtocol) return NamedKey(KeyName::kDelete);
-      break;
-    case 'J':
-      if (none) return NamedKey(KeyName::kEnd, {.ctrl = true});
-      if (two) return NamedKey(KeyName::kHome, {.shift = true});
-      break;
-    case 'K':
-      if (none) return NamedKey(KeyName::kEnd, {.shift = true});
-      if (two) return NamedKey(KeyName::kDelete, {.shift = true});
-      break;
-    default:
-      break;
+// A sequence's bytes as the key sequence rows write them, built from what a
+// token holds: at most four parameters of at most four digits each.
+class SequenceText {
+ public:
+  explicit SequenceText(std::string_view introducer) { Add(introducer); }
+  void Add(std::string_view text) {
+    for (const char c : text) Add(c);
   }
-  return std::nullopt;
+  void Add(char c) {
+    assert(size < bytes.size());
+    bytes[size++] = c;
+  }
+  void AddNumber(int number) {
+    if (number >= 10) AddNumber(number / 10);
+    Add(static_cast<char>('0' + number % 10));
+  }
+  void AddParameters(const Parameters& parameters) {
+    for (std::size_t index = 0; index < parameters.count; ++index) {
+      if (index > 0) Add(';');
+      AddNumber(parameters.values[index]);
+    }
+  }
+  std::string_view View() const { return {bytes.data(), size}; }
+
+ private:
+  std::array<char, 32> bytes{};
+  std::size_t size = 0;
+};
+
+// The key of the first row for the bytes in the dialect, with the modifiers
+// that came in the sequence where the row takes them. The back tab is Shift
+// with Tab already: a Shift among the modifiers adds nothing to it.
+std::optional<Key> LookUp(const SequenceText& bytes, bool asWritten, Modifiers modifiers,
+                          SequenceDialect dialect) {
+  const KeySequence* row = FindKeySequence(bytes.View(), dialect, asWritten);
+  if (row == nullptr) return std::nullopt;
+  Key key = row->key;
+  if (row->forms != ModifierForms::kXterm) return key;
+  key.modifiers.shift = key.modifiers.shift || (modifiers.shift && key.name != KeyName::kShiftTab);
+  key.modifiers.ctrl = key.modifiers.ctrl || modifiers.ctrl;
+  key.modifiers.alt = key.modifiers.alt || modifiers.alt;
+  return key;
 }
 
-// The modifiers of ESC [ 1 ; m A and of the shorter ESC [ m A.
-Modifiers LetterModifiers(const Parameters& parameters) {
-  if (parameters.count >= 2) return XtermModifiers(parameters.values[1]);
-  return XtermModifiers(parameters.At(0, 1));
-}
-
-DecodedInput DecodeCsiFinal(std::span<const std::uint8_t> parameterBytes, std::uint8_t final,
-                            std::size_t length, bool keyProtocol) {
-  if (!IsDigitsAndSeparators(parameterBytes)) return Ignored(length);
-  const Parameters parameters = ParseParameters(parameterBytes);
-  std::optional<Key> key;
+// CSI code ~ (the VT220 codes) with xterm's modifier parameter after the
+// code, or with rxvt's endings $ ^ @ for Shift, Ctrl and both.
+std::optional<Key> CodeKey(const Parameters& parameters, std::uint8_t final,
+                           SequenceDialect dialect) {
+  SequenceText bytes("\x1b[");
+  bytes.AddNumber(parameters.At(0, 0));
+  bytes.Add('~');
+  Modifiers modifiers;
   switch (final) {
     case '~':
-      key = TildeKey(parameters.At(0, 0), XtermModifiers(parameters.At(1, 1)));
+      modifiers = XtermModifiers(parameters.At(1, 1));
       break;
     case '$':
-      key = TildeKey(parameters.At(0, 0), {.shift = true});
+      modifiers = {.shift = true};
       break;
     case '^':
-      key = TildeKey(parameters.At(0, 0), {.ctrl = true});
-      break;
-    case '@':
-      key = TildeKey(parameters.At(0, 0), {.shift = true, .ctrl = true});
-      break;
-    case 'R':
-      break;  // a cursor position report
-    case 'u':
-      key = DecodeKittyKey(parameterBytes);
+      modifiers = {.ctrl = true};
       break;
     default:
-      key = StEditingKey(parameters, final, keyProtocol);
-      if (!key && parameters.count == 0) key = RxvtArrow(final, {.shift = true});
-      if (!key) key = LetterKey(final, LetterModifiers(parameters));
+      modifiers = {.shift = true, .ctrl = true};
+      break;
   }
-  return key ? KeyOf(*key, length) : Ignored(length);
+  return LookUp(bytes, final == '~' && parameters.count <= 1, modifiers, dialect);
+}
+
+// CSI with any other final: the sequence as written (st's editing functions
+// with their parameters), else ESC [ final with xterm's modifier parameter,
+// ESC [ 1 ; m A or the shorter ESC [ m A.
+std::optional<Key> FinalKey(const Parameters& parameters, std::uint8_t final,
+                            SequenceDialect dialect) {
+  SequenceText written("\x1b[");
+  written.AddParameters(parameters);
+  written.Add(static_cast<char>(final));
+  if (const std::optional<Key> key = LookUp(written, true, {}, dialect)) return key;
+  if (parameters.count == 0) return std::nullopt;
+  SequenceText bare("\x1b[");
+  bare.Add(static_cast<char>(final));
+  const int modifier = parameters.count >= 2 ? parameters.values[1] : parameters.values[0];
+  return LookUp(bare, false, XtermModifiers(modifier), dialect);
 }
 
 // A CSI sequence: the forms of xterm, VT220, rxvt, st and the kitty protocol;
 // one with a private marker or intermediates is no key (an answer, a mouse
-// report).
-DecodedInput DecodeCsi(const InputToken& token, bool keyProtocol) {
+// report), nor is one ending in R (a cursor position report).
+DecodedInput DecodeCsi(const InputToken& token, SequenceDialect dialect) {
   if (token.privateMarker != 0 || !token.intermediates.empty()) return Ignored(token.length);
-  return DecodeCsiFinal(token.parameters, token.final, token.length, keyProtocol);
+  if (!IsDigitsAndSeparators(token.parameters) || token.final == 'R') {
+    return Ignored(token.length);
+  }
+  std::optional<Key> key;
+  const Parameters parameters = ParseParameters(token.parameters);
+  switch (token.final) {
+    case 'u':
+      key = DecodeKittyKey(token.parameters);
+      break;
+    case '~':
+    case '$':
+    case '^':
+    case '@':
+      key = CodeKey(parameters, token.final, dialect);
+      break;
+    default:
+      key = FinalKey(parameters, token.final, dialect);
+      break;
+  }
+  return key ? KeyOf(*key, token.length) : Ignored(token.length);
 }
 
-// SS3, with an optional modifier number before the final letter.
-DecodedInput DecodeSs3(const InputToken& token) {
-  const std::uint8_t final = token.final;
+// SS3 and its final letter, with xterm's modifier number before the letter.
+DecodedInput DecodeSs3(const InputToken& token, SequenceDialect dialect) {
   const Parameters parameters = ParseParameters(token.parameters);
-  // In normal cursor-key mode a bare SS3 arrow is PuTTY's Ctrl with that arrow.
-  const bool puttyCtrl = parameters.count == 0 && final >= 'A' && final <= 'D';
-  Modifiers modifiers = XtermModifiers(parameters.At(parameters.count - 1, 1));
-  modifiers.ctrl = modifiers.ctrl || puttyCtrl;
-  std::optional<Key> key = RxvtArrow(final, {.ctrl = true});
-  if (!key) key = KeypadKey(final);
-  if (!key && final == 'R') key = FunctionKey(3, modifiers);
-  if (!key) key = LetterKey(final, modifiers);
+  SequenceText bytes("\x1bO");
+  bytes.Add(static_cast<char>(token.final));
+  const std::optional<Key> key =
+      LookUp(bytes, parameters.count == 0, XtermModifiers(parameters.Last(1)), dialect);
+  return key ? KeyOf(*key, token.length) : Ignored(token.length);
+}
+
+// ESC [ [ and a letter: the Linux console's function keys.
+DecodedInput DecodeLinuxConsole(const InputToken& token, SequenceDialect dialect) {
+  SequenceText bytes("\x1b[[");
+  bytes.Add(static_cast<char>(token.final));
+  const std::optional<Key> key = LookUp(bytes, true, {}, dialect);
   return key ? KeyOf(*key, token.length) : Ignored(token.length);
 }
 
@@ -261,15 +209,11 @@ DecodedInput DecodeToken(const InputToken& token, const KeyDialect& dialect) {
     case InputToken::Kind::kCharacter:
       return KeyOf(CharacterKey(token.codePoint), token.length);
     case InputToken::Kind::kCsi:
-      return DecodeCsi(token, dialect.keyProtocol);
+      return DecodeCsi(token, dialect.sequences);
     case InputToken::Kind::kSs3:
-      return DecodeSs3(token);
+      return DecodeSs3(token, dialect.sequences);
     case InputToken::Kind::kLinuxConsole:
-      // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
-      if (token.final >= 'A' && token.final <= 'E') {
-        return KeyOf(FunctionKey(static_cast<std::uint8_t>(token.final - 'A' + 1)), token.length);
-      }
-      return Ignored(token.length);
+      return DecodeLinuxConsole(token, dialect.sequences);
     case InputToken::Kind::kString:
       return Ignored(token.length);
     case InputToken::Kind::kBroken:

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "console/keys/Key.h"
+#include "console/keys/KeySequences.h"
 
 namespace kelvane {
 
@@ -35,30 +36,28 @@ struct KeyDialect {
   // The terminal's erase character, taken as Backspace when it is a control
   // byte; 0x7F when it is not the erase character is Ctrl-Backspace.
   std::uint8_t eraseCharacter = 0x7F;
-  // The kitty keyboard protocol's flags are pushed: CSI P is then F1, which
-  // st, without the protocol, sends for Delete.
-  bool keyProtocol = false;
+  // Where terminals send one sequence for different keys, the reading this
+  // terminal's take (KeySequences.h).
+  SequenceDialect sequences = SequenceDialect::kCommon;
 };
 
 // Turns terminal input into PC keys, without any I/O, from the tokens of the
-// input's grammar (InputTokens.h): xterm, VT220, rxvt, st,
-// PuTTY and Linux-console sequences with their Shift, Alt and Ctrl forms, Alt
-// as an Esc prefix, the key reports CSI ... u of the kitty keyboard protocol
-// (DecodeKittyKey), UTF-8 characters as their code page 437 bytes. `bytes` is not
-// empty. `timedOut` says that no further byte came within the short wait
+// input's grammar (InputTokens.h): the key sequences of the terminals as rows
+// of data (KeySequences.h) with xterm's and rxvt's modifier forms, Alt as an
+// Esc prefix, the key reports CSI ... u of the kitty keyboard protocol
+// (DecodeKittyKey), UTF-8 characters as their code page 437 bytes. `bytes` is
+// not empty. `timedOut` says that no further byte came within the short wait
 // after the last one, so a lone Esc is the Esc key and a started sequence will
 // not be completed. A CSI sequence ending in R is always taken as a cursor
 // position report, never as F3 with modifiers. A sequence that does not
-// parse, and a DCS or OSC string (an answer that came late), is dropped whole.
-// `insideSequence` carries sequenceGoesOn from the bytes decoded before.
+// parse, one that no row names, and a DCS or OSC string (an answer that came
+// late), is dropped whole. `insideSequence` carries sequenceGoesOn from the
+// bytes decoded before.
 //
 // The cursor keys are read as they come in normal cursor-key mode, the mode
 // the program keeps the terminal in: there SS3 with an arrow's letter and no
 // modifier is PuTTY's Ctrl with that arrow (in application cursor-key mode it
-// would be the plain arrow). Both keypad modes read alike; in its normal mode
-// st sends editing functions for some keys (CSI 4 h for Insert, CSI P for
-// Delete, CSI J for Ctrl+End, and for Shift with Home, End and Delete CSI 2 J,
-// CSI K and CSI 2 K), which no other terminal sends as keys.
+// would be the plain arrow). Both keypad modes read alike.
 DecodedInput DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut, KeyDialect dialect,
                        bool insideSequence = false);
 

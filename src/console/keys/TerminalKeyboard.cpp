@@ -52,7 +52,7 @@ bool TerminalKeyboard::ReadByte(int timeoutMs) {
 
 bool TerminalKeyboard::DecodeHeld() {
   while (!held.empty()) {
-    const KeyDialect dialect{input.EraseCharacter(), input.HasKeyProtocol()};
+    const KeyDialect dialect = input.Dialect();
     DecodedInput decoded = DecodeKey(held, ended, dialect, insideSequence);
     while (decoded.kind == DecodedInput::Kind::kIncomplete) {
       const bool more = ReadByte(kSequenceWaitMs);

@@ -659,7 +659,9 @@ TEST(DecodeKey, KeysAsEachTerminalSendsThem) {
                  ::testing::PrintToString(std::string(row.bytes)));
     const std::vector<std::uint8_t> data(row.bytes.begin(), row.bytes.end());
     const KeyDialect dialect{.eraseCharacter = kDelErase,
-                             .keyProtocol = row.terminal.ends_with("keyboard protocol")};
+                             .sequences = row.terminal.ends_with("keyboard protocol")
+                                              ? SequenceDialect::kKeyProtocol
+                                              : SequenceDialect::kCommon};
     DecodedInput decoded = DecodeKey(data, false, dialect);
     // A lone Esc is the Esc key once the short wait is over.
     if (decoded.kind == Kind::kIncomplete) decoded = DecodeKey(data, true, dialect);

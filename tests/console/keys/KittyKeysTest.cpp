@@ -21,7 +21,8 @@ constexpr Modifiers kCtrlShift{.shift = true, .ctrl = true};
 // The whole report as the terminal sends it, through the key decoder.
 DecodedInput Decode(std::string_view bytes) {
   const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-  return DecodeKey(data, false, {.eraseCharacter = 0x7F, .keyProtocol = true});
+  return DecodeKey(data, false,
+                   {.eraseCharacter = 0x7F, .sequences = SequenceDialect::kKeyProtocol});
 }
 
 struct ReportCase {

@@ -57,8 +57,7 @@ class ScriptedBytes final : public InputBytes {
     ++discards;
     while (!events.empty() && events.front().kind == Event::kByte) events.pop_front();
   }
-  std::uint8_t EraseCharacter() const override { return 0x7F; }
-  bool HasKeyProtocol() const override { return false; }
+  KeyDialect Dialect() const override { return {}; }
 
   std::vector<int> timeouts;
   int discards = 0;

@@ -550,6 +550,11 @@ void PosixTerminal::Discard() {
   if (inputFd >= 0) tcflush(inputFd, TCIFLUSH);
 }
 
+KeyDialect PosixTerminal::Dialect() const {
+  return {EraseCharacter(),
+          HasKeyProtocol() ? SequenceDialect::kKeyProtocol : SequenceDialect::kCommon};
+}
+
 std::uint8_t PosixTerminal::EraseCharacter() const {
   const cc_t erase = ownSettings.c_cc[VERASE];
   return erase == _POSIX_VDISABLE ? 127 : static_cast<std::uint8_t>(erase);

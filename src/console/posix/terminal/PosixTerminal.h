@@ -67,7 +67,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // colour). While the program owns the terminal the protocol's flags are
   // pushed (KittyKeyboardProtocol.h); HandOver, Release and the crash restore
   // pop them, TakeBack pushes them again.
-  bool HasKeyProtocol() const override { return learned.flags.Has(Learned::kKeyProtocol); }
+  bool HasKeyProtocol() const { return learned.flags.Has(Learned::kKeyProtocol); }
   // The terminal's input signal: SIGIO to this process whenever input arrives
   // (the keyboard watcher). Release and the crash restore switch it off.
   void SetInputSignal(bool on);
@@ -124,7 +124,11 @@ class PosixTerminal final : public Terminal, public InputBytes {
   // InputBytes
   Result Next(int timeoutMs) override;
   void Discard() override;
-  std::uint8_t EraseCharacter() const override;
+  // Backspace is the erase character of the terminal's own settings; the
+  // sequences are read as the kitty keyboard protocol sends them while its
+  // flags are pushed.
+  KeyDialect Dialect() const override;
+  std::uint8_t EraseCharacter() const;
 
  private:
   PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios& settings, Options options);
