@@ -13,14 +13,14 @@ namespace kelvane {
 namespace {
 
 // The values of the long options that have no letter, past every letter.
-enum : int { kCheck = 256, kCharset, kColors, kLog };
+enum : int { kCheck = 256, kCharset, kColors, kLog, kSetup, kSet, kRepair };
 
 // getopt_long gives the GNU form: unique prefixes of long options, --name=VALUE
 // and --name VALUE, -dDIR and -d DIR, clusters such as -hV, "--" to end the
 // options, and options after operands. The leading ':' tells a missing value
 // apart from an unknown option; the messages are the program's own.
 constexpr const char* kShortOptions = ":hVd:";
-constexpr std::array<option, 8> kLongOptions{{
+constexpr std::array<option, 11> kLongOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"board", required_argument, nullptr, 'd'},
@@ -28,6 +28,9 @@ constexpr std::array<option, 8> kLongOptions{{
     {"charset", required_argument, nullptr, kCharset},
     {"colors", required_argument, nullptr, kColors},
     {"log", required_argument, nullptr, kLog},
+    {"setup", optional_argument, nullptr, kSetup},
+    {"set", required_argument, nullptr, kSet},
+    {"repair", no_argument, nullptr, kRepair},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -47,6 +50,8 @@ std::string_view ValueName(int value) {
       return "a colour mode";
     case kLog:
       return "a file";
+    case kSet:
+      return "KEY=VALUE";
     default:
       return "a directory";
   }
@@ -139,7 +144,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
   // Where the board was last named, so that the last of -d and the DIR of
   // --check counts however getopt_long ordered the operands.
   std::size_t boardNamedAt = 0;
-  // --check=DIR leaves no operand to be its DIR.
+  // --check=DIR and --setup=DIR leave no operand to be their DIR.
   bool checkHasDirectory = false;
   auto nameBoard = [&](const char* directory) {
     options.boardDirectory = directory;
@@ -192,6 +197,20 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
         checkHasDirectory = optarg != nullptr;
         if (checkHasDirectory) nameBoard(optarg);
         break;
+      case kSetup:
+        options.setup = true;
+        checkHasDirectory = optarg != nullptr;
+        if (checkHasDirectory) nameBoard(optarg);
+        break;
+      case kSet:
+        if (value.find('=') == std::string_view::npos) {
+          fault = "option '--set' needs KEY=VALUE, not '" + std::string(value) + "'";
+        }
+        options.sets.emplace_back(value);
+        break;
+      case kRepair:
+        options.repair = true;
+        break;
       case kCharset:
         fault = ApplyCharset(options, value);
         break;
@@ -208,10 +227,20 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
     }
   }
 
-  // The operands, after the options: --check takes one as its DIR.
+  if (options.check && options.setup) {
+    result.error = "--check and --setup do not go together";
+    return result;
+  }
+  if (!options.setup && (!options.sets.empty() || options.repair)) {
+    result.error = std::string("option '") + (options.repair ? "--repair" : "--set") +
+                   "' goes with --setup";
+    return result;
+  }
+
+  // The operands, after the options: --check and --setup take one as its DIR.
   for (int i = optind; i < argv.Count(); ++i) {
     const char* operand = argv.Pointers()[i];
-    if (options.check && !checkHasDirectory && i == optind) {
+    if ((options.check || options.setup) && !checkHasDirectory && i == optind) {
       if (argv.Place(operand) > boardNamedAt) nameBoard(operand);
       continue;
     }
@@ -224,6 +253,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
 std::string UsageText() {
   return R"(Usage: kelvane [OPTION]...
        kelvane --check [DIR]
+       kelvane --setup [DIR] [--set KEY=VALUE]... [--repair]
 The operator's console of a dial-up BBS: a coloured prompt from which one-letter
 commands start the BBS, the ten utilities, a shell and the editor, and change
 the colours. It works on the four files of the board in the current directory:
@@ -234,6 +264,15 @@ Options:
       --check [DIR]  read the board's files (in DIR, else the current directory)
                      exactly as a run would; report what a run would do with
                      them and every problem; runs nothing, touches no terminal
+      --setup [DIR]  the configuration program, on the board in DIR (else the
+                     current directory; a new board where it has none of the
+                     four files): with a terminal its screen, else --set
+      --set KEY=VALUE
+                     with --setup, no screen: set a field of the board (title,
+                     utility.1-10, setting.1-7, color.prompt, color.input,
+                     color.text, color.border, color.background); all or none
+      --repair       with --setup: make the sure repairs of a board from DOS
+                     (line ends, a second spelling, a missing file, go)
       --charset=SET  how glyphs reach the terminal: utf8, cp437 (the bytes as
                      they are, for a terminal whose font is code page 437) or
                      ascii; without it, utf8 in a UTF-8 locale, else ascii
@@ -248,6 +287,8 @@ Exit status: 0 after Q or a break; 1 when the first line of kelvane.cnf is
 neither YES nor NO; the error number after an error stop; 128+N after signal N;
 255 after a fault; 2 for a wrong command line or board directory.
 With --check: 0 when a run would go without a stop, 1 when it would stop.
+With --setup: 0 when written, 1 when refused (nothing written), 2 for a usage
+error.
 
 Report bugs to: )" KELVANE_BUG_REPORT "\n";
 }

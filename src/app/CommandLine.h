@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/text/Cp437.h"
 
@@ -16,7 +17,14 @@ struct CommandLine {
   bool version = false;
   // --check: read the board's files and report, instead of running.
   bool check = false;
-  // -d/--board DIR, or the DIR of --check: where the board is.
+  // --setup [DIR]: the configuration program, on the board in DIR (made when
+  // missing), instead of running.
+  bool setup = false;
+  // --set KEY=VALUE with --setup, each as given (split at the first '=' later).
+  std::vector<std::string> sets;
+  // --repair with --setup: make the sure repairs of the board.
+  bool repair = false;
+  // -d/--board DIR, or the DIR of --check or --setup: where the board is.
   std::optional<std::string> boardDirectory;
   // --charset: how glyphs reach the terminal, in place of what the locale says.
   std::optional<GlyphSet> glyphs;

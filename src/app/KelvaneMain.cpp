@@ -1,26 +1,32 @@
 #include "app/KelvaneMain.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/CommandLogFile.h"
 #include "app/ProgramRunner.h"
+#include "common/Termination.h"
 #include "console/posix/DescriptorReserve.h"
 #include "console/posix/DeviceProbe.h"
 #include "console/posix/StandardDescriptors.h"
 #include "console/posix/WriteFully.h"
+#include "console/posix/signals/Signals.h"
 #include "console/posix/processes/CommandLog.h"
 #include "console/posix/processes/ProgramSearch.h"
 #include "console/posix/terminal/PosixTerminal.h"
 #include "console/text/Cp437.h"
 #include "control/ControlProgram.h"
 #include "control/check/BoardCheck.h"
+#include "control/setup/SetupScript.h"
 #include "datafiles/FileChannels.h"
 #include "datafiles/NumberText.h"
 
@@ -65,17 +71,90 @@ std::string ShownAsOnScreen(std::string_view bytes, GlyphSet glyphs) {
   return shown;
 }
 
+// What the check and the setup know of this machine: the glyphs the terminal
+// takes, the commands' PATH and environment.
+BoardCheckHost CheckHost(GlyphSet glyphs) {
+  const std::vector<std::string> environment = ProgramEnvironment();
+  return {[glyphs](std::string_view bytes) { return ShownAsOnScreen(bytes, glyphs); },
+          ProgramLookupOf(environment), DeviceEndsAtOnce, environment};
+}
+
+GlyphSet ChosenGlyphs(std::optional<GlyphSet> chosen) {
+  return chosen.value_or(PosixTerminal::Options::FromEnvironment().glyphs);
+}
+
 // The check writes its report and nothing else to standard output.
 int RunCheck(std::optional<GlyphSet> chosenGlyphs) {
-  const GlyphSet glyphs = chosenGlyphs.value_or(PosixTerminal::Options::FromEnvironment().glyphs);
-  const std::vector<std::string> environment = ProgramEnvironment();
-  const BoardCheckHost host{
-      [glyphs](std::string_view bytes) { return ShownAsOnScreen(bytes, glyphs); },
-      ProgramLookupOf(environment), DeviceEndsAtOnce, environment};
+  const BoardCheckHost host = CheckHost(ChosenGlyphs(chosenGlyphs));
   FileChannels files;
   const BoardCheckReport report = CheckBoard(files, host);
   const int printed = PrintAndEnd(report.text);
   return printed != 0 ? printed : report.exitStatus;
+}
+
+// The configuration program. Without --set or --repair it is the screen; with
+// them it sets the values for a script and says what it did.
+int RunSetup(const CommandLine& options) {
+  SetupRequest request;
+  request.repair = options.repair;
+  for (const std::string& pair : options.sets) {
+    const std::size_t equals = pair.find('=');
+    request.sets.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+  }
+  if (request.sets.empty() && !request.repair) {
+    SayOnStandardError(isatty(0) && isatty(1)
+                           ? "the setup screen is not built yet; set the board with --setup DIR "
+                             "--set KEY=VALUE (kelvane(1) lists the keys)"
+                           : "--setup without --set or --repair needs a terminal for its screen");
+    return kUsageStatus;
+  }
+  if (const auto unknown = UnknownSetupKey(request)) {
+    SayOnStandardError(*unknown + "; nothing was written");
+    return 1;
+  }
+
+  // A board directory that does not exist is made for a new board, and
+  // removed again when nothing could be written into it.
+  std::optional<std::filesystem::path> madeDirectory;
+  if (options.boardDirectory) {
+    const std::string& directory = *options.boardDirectory;
+    if (mkdir(directory.c_str(), 0777) == 0) {
+      madeDirectory = std::filesystem::absolute(directory);
+    } else if (errno != EEXIST) {
+      SayOnStandardError("cannot make the board directory '" + directory +
+                         "': " + std::strerror(errno));
+      return kUsageStatus;
+    }
+    if (chdir(directory.c_str()) != 0) {
+      SayOnStandardError("cannot enter the board directory '" + directory +
+                         "': " + std::strerror(errno));
+      return kUsageStatus;
+    }
+  }
+  const GlyphSet glyphs = ChosenGlyphs(options.glyphs);
+  const BoardCheckHost host = CheckHost(glyphs);
+  // A termination or a break ends the setup between two steps of its writing;
+  // whatever it had not put in place is removed as the channels go.
+  const ScopedSignalHandler onTerm(SIGTERM, NoteHostTermination);
+  const ScopedSignalHandler onHup(SIGHUP, NoteHostTermination);
+  const ScopedSignalHandler onInt(SIGINT, NoteHostTermination);
+  SetupOutcome outcome;
+  try {
+    FileChannels files;
+    outcome = RunSetupScript(files, host, request, glyphs);
+  } catch (const TerminationRequested& termination) {
+    return 128 + termination.signalNumber;
+  }
+  const int printed = PrintAndEnd(outcome.report);
+  if (outcome.status != 0) {
+    SayOnStandardError(outcome.refusal);
+    if (madeDirectory) {
+      std::error_code error;
+      std::filesystem::remove(*madeDirectory, error);
+    }
+    return outcome.status;
+  }
+  return printed;
 }
 
 }  // namespace
@@ -92,6 +171,7 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
   const CommandLine& options = parsed.options;
   if (options.help) return PrintAndEnd(UsageText());
   if (options.version) return PrintAndEnd(VersionText());
+  if (options.setup) return RunSetup(options);
 
   // A log named on the command line is where the command line was given, so
   // it is opened before the board directory is entered.

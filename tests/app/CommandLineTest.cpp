@@ -19,6 +19,9 @@ std::string Outcome(const ParsedCommandLine& parsed) {
   if (options.help) text += " help";
   if (options.version) text += " version";
   if (options.check) text += " check";
+  if (options.setup) text += " setup";
+  for (const std::string& set : options.sets) text += " set[" + set + "]";
+  if (options.repair) text += " repair";
   if (options.logFile) text += " log=" + *options.logFile;
   if (options.glyphs) {
     text += *options.glyphs == GlyphSet::kUtf8    ? " utf8"
@@ -105,6 +108,19 @@ TEST(ParseCommandLine, TakesEachOptionInEveryFormAndNamesWhatIsWrong) {
       {{"--colors=24bit"}, "24bit"},
       {{"--colors", "16"}, "16"},
       {{"--colors=256"}, "error: unknown colour mode '256' for --colors (24bit or 16)"},
+      {{"--setup"}, "setup"},
+      {{"--setup", "board"}, "setup board=board"},
+      {{"--setup=board", "--set", "title=A=B", "--set=setting.1=NO"},
+       "setup set[title=A=B] set[setting.1=NO] board=board"},
+      {{"--setup", "board", "--repair"}, "setup repair board=board"},
+      {{"--setup", "--set", "title="}, "setup set[title=]"},
+      {{"--setup", "--set", "title"}, "error: option '--set' needs KEY=VALUE, not 'title'"},
+      {{"--setup", "--set"}, "error: option '--set' needs KEY=VALUE"},
+      {{"--set", "title=x"}, "error: option '--set' goes with --setup"},
+      {{"--repair"}, "error: option '--repair' goes with --setup"},
+      {{"--setup", "--check"}, "error: --check and --setup do not go together"},
+      {{"--setup", "a", "b"}, "error: unexpected argument 'b'"},
+      {{"--s"}, "error: option '--s' is ambiguous (--setup, --set)"},
       // A fault is reported even where --help would end the program anyway.
       {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
   };

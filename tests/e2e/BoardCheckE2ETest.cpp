@@ -393,6 +393,37 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
        [](const BoardFixture& board) {
          EXPECT_EQ(board.ReadFile("COLORS.CHG"), " 31.499998 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n");
        }},
+      // What ran under DOS and will not run here passes the check with a word.
+      {"a DOS command line",
+       [](BoardFiles& files) { files.extfiles = "echo one\r\nC:\\PKZIP\\PKZIP.EXE -v\r\n"; },
+       {},
+       {"extfiles.cnf:2: warning: utility 2 names the DOS drive C: (\"C:\\PKZIP\\PKZIP.EXE\"); there "
+        "are no drive letters here: name the path from /",
+        "extfiles.cnf:2: warning: utility 2 has a DOS path with backslashes "
+        "(\"C:\\PKZIP\\PKZIP.EXE\"); the shell takes a backslash as an escape and drops it: "
+        "separate the parts of a path with /",
+        "extfiles.cnf:2: warning: utility 2 runs \"C:\\PKZIP\\PKZIP.EXE\", a DOS program (.EXE), "
+        "which does not run here: name a program of this machine",
+        "A run starts without a stop."},
+       0,
+       "e\r2\r0\rq\r",
+       0,
+       "2:C:\\PKZIP\\PKZIP.EXE -v",
+       [](const BoardFixture& board) {
+         EXPECT_EQ(board.RecordedCalls(),
+                   (std::vector<std::vector<std::string>>{{"-c", "C:\\PKZIP\\PKZIP.EXE -v"}}));
+       }},
+      {"a colour that is not a number",
+       [](BoardFiles& files) { files.colors = " 14 \r\n 15 \r\n abc \r\n 1 \r\n 1 \r\n"; },
+       {},
+       {"COLORS.CHG:3: warning: the text colour is \"abc\", not a number; a run reads it as 0, "
+        "black, without a word",
+        "A run starts without a stop."},
+       0,
+       "q\r",
+       0,
+       ":Night Owl>q",
+       {}},
   };
   for (const BrokenBoard& test : boards) {
     SCOPED_TRACE(test.name);

@@ -18,6 +18,17 @@ namespace {
 // The calls of the recording that lives, or nullptr.
 std::vector<DiskCall>* recorded = nullptr;
 
+// What runs before the call numbered actionAt is made, once.
+std::function<void()> beforeAction;
+std::size_t actionAt = 0;
+
+void RunActionBeforeCall() {
+  if (recorded == nullptr || !beforeAction || recorded->size() != actionAt) return;
+  const std::function<void()> action = std::move(beforeAction);
+  beforeAction = nullptr;
+  action();
+}
+
 DiskCall CallOn(DiskCall::Kind kind, const struct stat& status) {
   DiskCall call;
   call.kind = kind;
@@ -42,11 +53,17 @@ DiskCallRecording::DiskCallRecording() {
 }
 
 DiskCallRecording::~DiskCallRecording() {
+  beforeAction = nullptr;
   delete recorded;
   recorded = nullptr;
 }
 
 const std::vector<DiskCall>& DiskCallRecording::Calls() const { return *recorded; }
+
+void DiskCallRecording::BeforeCall(std::size_t index, std::function<void()> action) {
+  actionAt = index;
+  beforeAction = std::move(action);
+}
 
 std::vector<std::string> DiskCallRecording::StepsOf(const std::filesystem::path& savedFile) const {
   struct stat file {};
@@ -85,8 +102,10 @@ std::string DiskCallRecording::Transcript() const {
 
 using kelvane::testing::DiskCall;
 using kelvane::testing::recorded;
+using kelvane::testing::RunActionBeforeCall;
 
 int __wrap_fsync(int fd) {
+  RunActionBeforeCall();
   struct stat status {};
   const bool known = recorded != nullptr && fstat(fd, &status) == 0;
   const int result = __real_fsync(fd);
@@ -101,6 +120,7 @@ int __wrap_fsync(int fd) {
 }
 
 int __wrap_rename(const char* from, const char* to) {
+  RunActionBeforeCall();
   struct stat status {};
   const bool known = recorded != nullptr && lstat(from, &status) == 0;
   const int result = __real_rename(from, to);

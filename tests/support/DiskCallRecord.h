@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,10 @@ class DiskCallRecording {
   // (the name the rename gave it), "fsync its directory"; any other call as
   // Describe() has it.
   std::vector<std::string> StepsOf(const std::filesystem::path& savedFile) const;
+  // Runs action just before the call numbered index (from 0) is made: a
+  // termination noted at a chosen step of a save.
+  void BeforeCall(std::size_t index, std::function<void()> action);
+
   // Every call, one Describe() per line.
   std::string Transcript() const;
 };

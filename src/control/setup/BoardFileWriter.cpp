@@ -1,6 +1,7 @@
 #include "control/setup/BoardFileWriter.h"
 
 #include "common/KelvaneError.h"
+#include "common/SignalNotes.h"
 #include "control/check/BoardProblems.h"
 #include "datafiles/NumberText.h"
 
@@ -54,15 +55,19 @@ std::size_t FieldReadOtherwise(FileChannels& files, const FileWrite& write) {
 SaveResult WriteBoardFiles(FileChannels& files, const std::vector<FileWrite>& writes) {
   SaveResult result;
   std::size_t current = 0;
-  bool inPlace = false;
   try {
+    // A termination between two steps ends the save there (TerminationRequested):
+    // the caller's release of the channels removes every new file not yet in
+    // place, so each file is whole, old or new.
     for (current = 0; current < writes.size(); ++current) {
+      ThrowIfTerminationPending();
       files.OpenFile("O", WriteChannel(current), writes[current].name);
       files.SelectOutput(WriteChannel(current));
       files.WriteBytes(writes[current].bytes);
     }
     for (current = 0; current < writes.size(); ++current) {
       const FileWrite& write = writes[current];
+      ThrowIfTerminationPending();
       files.OpenWrittenForInput(WriteChannel(current), kReadBackChannel);
       std::string why;
       std::size_t field = 0;
@@ -74,21 +79,19 @@ SaveResult WriteBoardFiles(FileChannels& files, const std::vector<FileWrite>& wr
       files.CloseChannels({kReadBackChannel});
       if (!why.empty()) {
         files.ReleaseChannels();
-        result.refusal = write.shown + ": " + why + "; nothing was written";
+        result.refusal = write.shown + ": " + why;
         return result;
       }
     }
-    inPlace = true;
     for (current = 0; current < writes.size(); ++current) {
+      ThrowIfTerminationPending();
       files.CloseChannels({WriteChannel(current)});
       result.written.push_back(writes[current].shown);
     }
   } catch (const KelvaneError& error) {
     files.ReleaseChannels();
     result.refusal = writes[current].shown + ": " + ErrorStop(error.Key());
-    if (!inPlace || result.written.empty()) {
-      result.refusal += "; nothing was written";
-    } else {
+    if (!result.written.empty()) {
       std::string done;
       for (const std::string& name : result.written) done += (done.empty() ? "" : ", ") + name;
       result.refusal += "; " + done + " had been written, the others are as they were";

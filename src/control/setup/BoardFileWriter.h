@@ -11,11 +11,13 @@ namespace kelvane {
 // What a save did.
 struct SaveResult {
   // The files put in place, by the names they have on disk; empty when nothing
-  // was changed or the save was refused.
+  // was changed or nothing could be written.
   std::vector<std::string> written;
-  // Why nothing was written (a value whose file form would not read back, a
+  // Why the save was not made (a value whose file form would not read back, a
   // file whose new form read back otherwise, a file layer error with the file
-  // it met): one sentence without the program's name. Empty on success.
+  // it met): one sentence without the program's name. Empty on success. With
+  // written empty nothing was written; else a file layer error met a file
+  // after those in written had been put in place (each file is whole, new or old).
   std::string refusal;
 };
 
@@ -38,8 +40,10 @@ struct FileWrite {
 // its fields as a run reads them) and compares, and only when every one reads
 // back as meant puts them in place one after the other, as the colour save
 // does. On any failure before the first is in place every new file is removed
-// and the old ones stay as they were. The current directory is the board's;
-// no channel may be open.
+// and the old ones stay as they were. A termination noted on the way ends the
+// save between two steps with TerminationRequested, the new files not yet in
+// place still on their channels, for the caller's close-down to remove. The
+// current directory is the board's; no channel may be open.
 SaveResult WriteBoardFiles(FileChannels& files, const std::vector<FileWrite>& writes);
 
 }  // namespace kelvane

@@ -1,0 +1,156 @@
+// kelvane --setup DIR --set KEY=VALUE for scripts, as a script sees it: the
+// exit status, what is said on standard output and error, and the board's
+// files byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/BoardFixture.h"
+#include "support/RunRedirected.h"
+#include "support/TempDirectory.h"
+
+namespace kelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every program of the sample board's commands, as a stand-in on PATH.
+void AddPrograms(const fs::path& directory) {
+  for (const char* name : {"go", "cal", "edit"}) {
+    const fs::path program = directory / name;
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+  }
+}
+
+struct KelvaneIn {
+  const fs::path& directory;
+  std::vector<std::string> environment;
+
+  RedirectedRun Run(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command{KELVANE_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunRedirected(command, "", directory, environment, [](pid_t) {});
+  }
+};
+
+// The four files of a board, by name, as they are on disk.
+std::vector<std::string> FilesOf(const BoardFixture& board) {
+  return {board.ReadFile("extfiles.cnf"), board.ReadFile("kelvane.cnf"),
+          board.ReadFile("COLORS.CHG"), board.ReadFile("UTILS.CNF")};
+}
+
+TEST(SetupScript, SetsTheValuesAndARunShowsThem) {
+  const BoardFixture board;
+  const KelvaneIn setup{board.Path(), board.Environment()};
+  const RedirectedRun run =
+      setup.Run({"--setup", ".", "--set", "title=Owl, Night", "--set", "color.prompt=12",
+                 "--set", "utility.2=echo \"two\""});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_NE(run.output.find("title=\"Owl, Night\"\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("wrote extfiles.cnf\nwrote COLORS.CHG\nwrote UTILS.CNF\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(board.ReadFile("UTILS.CNF"), "\"Owl, Night\"\r\n");
+  EXPECT_EQ(board.ReadFile("COLORS.CHG"), " 12 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n");
+  EXPECT_EQ(board.ReadFile("extfiles.cnf"), "echo one\r\necho \"two\"\r\necho three\r\n");
+  const RedirectedRun kelvane = setup.Run({});
+  EXPECT_NE(kelvane.output.find(":Owl, Night>"), std::string::npos) << kelvane.output;
+}
+
+TEST(SetupScript, RefusesAndWritesNothing) {
+  const struct {
+    std::string name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"an unknown key",
+       {"--set", "title=x", "--set", "colour.prompt=1"},
+       1,
+       "kelvane: unknown key 'colour.prompt' for --set; the keys are utility.1 utility.2"},
+      {"a value that cannot be written",
+       {"--set", "title=x", "--set", "utility.1=\"a,b\" c"},
+       1,
+       "kelvane: utility.1: it begins with a double quote"},
+      {"a colour that is not a number",
+       {"--set", "color.text=grey"},
+       1,
+       "kelvane: color.text: it is not a number; nothing was written\n"},
+      {"a value a run would stop at",
+       {"--set", "title=x", "--set", "color.border=16"},
+       1,
+       "kelvane: color.border: the border is outside the 0 to 15 that the screen takes, at every "
+       "start; a run stops here: error 5 \"Illegal function call\"; nothing was written\n"},
+      {"the colour switch in lower case",
+       {"--set", "setting.1=yes"},
+       1,
+       "kelvane: setting.1: the colour switch is \"yes\", neither YES nor NO"},
+      {"a pair without =", {"--set", "title"}, 2, "kelvane: option '--set' needs KEY=VALUE"},
+      {"neither --set nor a terminal",
+       {},
+       2,
+       "kelvane: --setup without --set or --repair needs a terminal for its screen\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const BoardFixture board;
+    const std::vector<std::string> before = FilesOf(board);
+    const KelvaneIn setup{board.Path(), board.Environment()};
+    std::vector<std::string> arguments{"--setup"};
+    arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+    const RedirectedRun run = setup.Run(arguments);
+    EXPECT_EQ(run.exitStatus, test.status);
+    EXPECT_EQ(run.errors.substr(0, test.error.size()), test.error) << run.errors;
+    EXPECT_EQ(FilesOf(board), before);
+  }
+}
+
+// A board directory that is not there is made, and removed again when the
+// values are refused.
+TEST(SetupScript, MakesANewBoardThatChecksWithoutAStop) {
+  const TempDirectory scratch;
+  const BoardFixture programs;
+  AddPrograms(programs.Path());
+  const KelvaneIn setup{scratch.Path(),
+                    programs.Environment({"PATH=" + programs.Path().string() + ":/usr/bin:/bin"})};
+  const RedirectedRun refused =
+      setup.Run({"--setup", "board", "--set", "title=My Board", "--set", "color.text=x"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_FALSE(fs::exists(scratch.Path() / "board"));
+
+  const RedirectedRun made = setup.Run({"--setup", "board", "--set", "title=My Board"});
+  EXPECT_EQ(made.exitStatus, 0) << made.errors;
+  EXPECT_EQ(scratch.ReadFile("board/UTILS.CNF"), "My Board\r\n");
+  EXPECT_EQ(scratch.ReadFile("board/COLORS.CHG"), " 14 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n");
+  const RedirectedRun check = setup.Run({"--check", "board"});
+  EXPECT_EQ(check.exitStatus, 0) << check.output;
+  EXPECT_NE(check.output.find("Problems:\n  none\n"), std::string::npos) << check.output;
+}
+
+TEST(SetupScript, RepairsLineEndsOnlyWithRepair) {
+  BoardFiles files;
+  files.kelvane = "YES\nCOM1\n38400\nNIGHTOWL\nANSI\necho after\nedit UTILS.CNF\n";
+  const BoardFixture board(files);
+  const KelvaneIn setup{board.Path(), board.Environment()};
+  const RedirectedRun listed = setup.Run({"--setup", "--set", "setting.4=OWL"});
+  EXPECT_EQ(listed.exitStatus, 1);
+  EXPECT_NE(listed.output.find("can be repaired with --repair: kelvane.cnf:1: this line ends "
+                               "with LF alone, not CR LF (7 lines do)"),
+            std::string::npos)
+      << listed.output;
+  EXPECT_EQ(board.ReadFile("kelvane.cnf"), files.kelvane);
+
+  const RedirectedRun repaired = setup.Run({"--setup", "--repair", "--set", "setting.4=OWL"});
+  EXPECT_EQ(repaired.exitStatus, 0) << repaired.errors;
+  EXPECT_NE(repaired.output.find("repaired: kelvane.cnf:1"), std::string::npos);
+  EXPECT_EQ(board.ReadFile("kelvane.cnf"),
+            "YES\r\nCOM1\r\n38400\r\nOWL\r\nANSI\r\necho after\r\nedit UTILS.CNF\r\n");
+}
+
+}  // namespace
+}  // namespace kelvane::testing
