@@ -343,6 +343,7 @@ TEST_F(ScreenE2E, TakesAResizeAtOnce) {
                              "resize-wait",
                              "line after",
                              "dump grown",
+                             "wait-key",
                              "line 1",
                              "line 2",
                              "line 3",
@@ -373,9 +374,10 @@ TEST_F(ScreenE2E, TakesAResizeAtOnce) {
   ASSERT_TRUE(ShowsModel(program, "grown"));
   EXPECT_EQ(lastModel->columns, 100);
   EXPECT_EQ(lastModel->rows, 30);
-  // What the terminal kept is not drawn over.
+  // What the program drew stays where it was.
   EXPECT_TRUE(program.Screen().RowText(1).starts_with("first row")) << program.Describe();
   EXPECT_TRUE(program.Screen().RowText(2).starts_with(std::string(70, 'w') + "after"));
+  program.Type("x");
   // Shrinking pushes the top rows off the screen; the cursor stays on it (the
   // rows printed before keep libvterm's cursor on the screen, which a shrink
   // past it would leave at a row above the top).

@@ -181,22 +181,49 @@ int PromptCount(TerminalSession& session) {
   return prompts;
 }
 
-// A reply that runs over two rows, below the list of commands, narrowed twice.
-// libvterm cuts the rows off; Konsole (here its stand-in) wraps each line anew
-// and pushes the rows below down, so that the cursor comes one row lower, in
-// the same column where its cell still fits, and at the second narrowing takes
-// the reply's two rows, which it wrapped itself, for one line. Either way the
-// prompt shows once, with the reply laid out after it for each new width and
-// the cursor after the reply. (tmux wraps anew too, but keeps the cursor's row
-// and pushes the rows above it up: with the cursor in a column that still fits
-// that cannot be told from cutting.)
+// Rows of the text window with a cell that does not show the board's blue.
+std::string RowsOffTheBoardsBackground(TerminalSession& session) {
+  constexpr Rgb kBoardBlue{0x00, 0x00, 0xAA};
+  std::string rows;
+  for (int row = 1; row < session.Rows(); ++row) {
+    for (int column = 1; column <= session.Columns(); ++column) {
+      const ScreenCell cell = session.CellAt(row, column);
+      if (cell.defaultBackground || !(cell.background == kBoardBlue)) {
+        rows += " " + std::to_string(row) + " (from column " + std::to_string(column) + ")";
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// A reply that runs over two rows, below the list of commands, narrowed twice
+// and widened again. libvterm cuts the rows off; Konsole and VTE (here their
+// stand-ins) and tmux wrap each line anew, Konsole pushing the rows below
+// down, VTE and tmux the rows above up, and each shows the cells it adds in
+// its own colours. Nothing but the program wrote on the screen since it was
+// last cleared: it is drawn again whole at each new size, so the prompt shows
+// once, the list stays above it, the reply is laid out after it for each new
+// width with the cursor after it, and the window keeps the board's colours.
 TEST(Resize, NarrowingAReplyOfTwoRowsShowsThePromptOnce) {
-  for (const bool rewrapLines : {false, true}) {
-    SCOPED_TRACE(rewrapLines ? "libvterm wrapping lines anew as Konsole" : "libvterm");
+  struct Case {
+    std::string_view name;
+    Emulator emulator;
+    std::optional<VirtualScreen::Rewrap> rewrap;
+  };
+  const Case cases[] = {
+      {"libvterm", Emulator::kLibvterm, std::nullopt},
+      {"libvterm wrapping lines anew as Konsole", Emulator::kLibvterm,
+       VirtualScreen::Rewrap::kKonsole},
+      {"libvterm wrapping lines anew as VTE", Emulator::kLibvterm, VirtualScreen::Rewrap::kVte},
+      {"tmux", Emulator::kTmux, std::nullopt},
+  };
+  for (const Case& terminal : cases) {
+    SCOPED_TRACE(terminal.name);
     const SampleBoard board;
     PtyOptions options = board.Options();
-    options.rewrapLinesOnResize = rewrapLines;
-    const auto session = StartSession(Emulator::kLibvterm, options);
+    options.rewrapLinesOnResize = terminal.rewrap;
+    const auto session = StartSession(terminal.emulator, options);
     ASSERT_TRUE(AtFirstPrompt(*session)) << session->Describe();
     // Below the list of commands, which stays above the reply.
     session->Type("?");
@@ -211,7 +238,7 @@ TEST(Resize, NarrowingAReplyOfTwoRowsShowsThePromptOnce) {
     })) << session->Describe();
 
     const std::string laidOut = Row(*session, 8).substr(0, kPromptLength) + reply;
-    for (const int width : {60, 44}) {
+    for (const int width : {59, 43, 80}) {
       SCOPED_TRACE(width);
       session->Resize(width, 25);
       int row = 0;
@@ -234,6 +261,11 @@ TEST(Resize, NarrowingAReplyOfTwoRowsShowsThePromptOnce) {
       // The list stays above the prompt, where it was.
       EXPECT_EQ(row, 8) << session->Describe();
       EXPECT_EQ(Row(*session, 7), "T-Text editor") << session->Describe();
+      // (tmux's capture of a pane leaves out the colours of the blanks that
+      // end a row.)
+      if (session->Emulated()) {
+        EXPECT_EQ(RowsOffTheBoardsBackground(*session), "") << session->Describe();
+      }
       // Nothing of the old rows is left below the reply.
       const int lastRow = row + (kPromptLength + static_cast<int>(reply.size())) / width;
       for (int below = lastRow + 1; below <= lastRow + 3; ++below) {
@@ -277,7 +309,7 @@ TEST(Resize, WideningAfterANarrowingThatWrappedThePromptShowsItOnceWithTheReply)
                  (terminal.rewrapLines ? " wrapping lines anew as Konsole" : ""));
     const SampleBoard board;
     PtyOptions options = board.Options();
-    options.rewrapLinesOnResize = terminal.rewrapLines;
+    if (terminal.rewrapLines) options.rewrapLinesOnResize = VirtualScreen::Rewrap::kKonsole;
     const auto session = StartSession(terminal.emulator, options);
     ASSERT_TRUE(AtFirstPrompt(*session)) << session->Describe();
     session->Type("hello world");

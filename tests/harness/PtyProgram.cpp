@@ -430,7 +430,7 @@ void PtyProgram::Resize(int columns, int rows) {
   if (rewrapLinesOnResize) {
     // The screen as the program left it, before it is moved.
     TakeTerminalOutput();
-    screen.ResizeRewrappingLines(columns, rows);
+    screen.ResizeRewrappingLines(columns, rows, *rewrapLinesOnResize);
   } else {
     screen.Resize(columns, rows);
   }

@@ -108,9 +108,9 @@ struct PtyOptions {
   bool captureStandardError = false;
   // The pty's erase character (VERASE); the pty's default is 0x7F.
   std::optional<unsigned char> eraseCharacter;
-  // A resize wraps the screen's lines anew as Konsole does
+  // A resize wraps the screen's lines anew as Konsole or VTE does
   // (VirtualScreen::ResizeRewrappingLines), in place of libvterm's cutting.
-  bool rewrapLinesOnResize = false;
+  std::optional<VirtualScreen::Rewrap> rewrapLinesOnResize;
 };
 
 class PtyProgram {
@@ -194,7 +194,7 @@ class PtyProgram {
   bool answerQueries = true;
   bool reading = true;
   bool answerStatusStrings = false;
-  bool rewrapLinesOnResize = false;
+  std::optional<VirtualScreen::Rewrap> rewrapLinesOnResize;
   std::string toTerminal;
   std::string inputBytes;
   std::size_t inputWritten = 0;

@@ -165,9 +165,13 @@ std::string CellPen(const ScreenCell& cell) {
 
 bool IsBlank(const ScreenCell& cell) { return cell.text == U" "; }
 
+// A blank that VTE takes for no text at a line's end: one in the default
+// background.
+bool IsPlainBlank(const ScreenCell& cell) { return IsBlank(cell) && cell.defaultBackground; }
+
 }  // namespace
 
-void VirtualScreen::ResizeRewrappingLines(int columnCount, int rowCount) {
+void VirtualScreen::ResizeRewrappingLines(int columnCount, int rowCount, Rewrap rewrap) {
   if (columnCount < 1 || rowCount < 1)
     throw std::invalid_argument("an emulated screen needs a cell");
   continuesLine.resize(static_cast<std::size_t>(rows), false);
@@ -187,8 +191,9 @@ void VirtualScreen::ResizeRewrappingLines(int columnCount, int rowCount) {
     }
     for (int column = 1; column <= columns; ++column) line.push_back(CellAt(row, column));
   }
+  const auto noText = rewrap == Rewrap::kVte ? IsPlainBlank : IsBlank;
   for (std::vector<ScreenCell>& line : lines) {
-    while (!line.empty() && IsBlank(line.back())) line.pop_back();
+    while (!line.empty() && noText(line.back())) line.pop_back();
   }
   // The lines cut into rows of the new width.
   const auto width = static_cast<std::size_t>(columnCount);
@@ -201,8 +206,8 @@ void VirtualScreen::ResizeRewrappingLines(int columnCount, int rowCount) {
     const std::size_t parts = std::max<std::size_t>(1, (line.size() + width - 1) / width);
     if (index == cursorLine) {
       // Beyond its line's end the cursor keeps its column, on the line's first
-      // row.
-      const bool inLine = cursorOffset < line.size();
+      // row (Konsole), or stays after the line (VTE).
+      const bool inLine = cursorOffset < line.size() || rewrap == Rewrap::kVte;
       cursorRow = newRows.size() + (inLine ? cursorOffset / width : 0);
       cursorColumn =
           inLine ? static_cast<int>(cursorOffset % width) + 1
@@ -216,8 +221,23 @@ void VirtualScreen::ResizeRewrappingLines(int columnCount, int rowCount) {
       newContinues.push_back(part > 0);
     }
   }
-  // Rows beyond the screen: blank ones below the cursor go first, then the top.
   const auto height = static_cast<std::size_t>(rowCount);
+  if (rewrap == Rewrap::kVte) {
+    // The cursor's row stays: the rows above it go up, those beyond the
+    // screen's end are cut off.
+    const std::size_t oldRow = static_cast<std::size_t>(cursor.row - 1);
+    const std::size_t above = std::min(cursorRow, std::min(oldRow, height - 1));
+    const std::size_t first = cursorRow - above;
+    newRows.erase(newRows.begin(), newRows.begin() + static_cast<std::ptrdiff_t>(first));
+    newContinues.erase(newContinues.begin(),
+                       newContinues.begin() + static_cast<std::ptrdiff_t>(first));
+    cursorRow = above;
+    if (newRows.size() > height) {
+      newRows.resize(height);
+      newContinues.resize(height);
+    }
+  }
+  // Rows beyond the screen: blank ones below the cursor go first, then the top.
   while (newRows.size() > height && newRows.size() - 1 > cursorRow && newRows.back().empty()) {
     newRows.pop_back();
     newContinues.pop_back();

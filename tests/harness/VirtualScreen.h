@@ -67,15 +67,26 @@ class VirtualScreen {
   // device attributes, mode reports), in order; taken and cleared.
   std::string TakeAnswers();
   void Resize(int columns, int rows);
-  // Resizes as Konsole does, standing in for it: each line is wrapped anew at
-  // the new width, a line being a row and the rows that an earlier rewrap
-  // made of it (blanks at its end not counted); the rows stay from the top
-  // down, pushed down by the rows that wrapping adds (the top ones go when
-  // the screen is full), and the cursor goes with its cell, or in its column
-  // to the line's first row where the line ended before it. Rows the program
-  // scrolls afterwards are not followed: a stand-in for a resize of a still
-  // screen.
-  void ResizeRewrappingLines(int columns, int rows);
+  // How a terminal that wraps its lines anew on a resize does it.
+  enum class Rewrap {
+    // Konsole: blanks at a line's end are no text; the rows stay from the top
+    // down, pushed down by the rows that wrapping adds (the top ones go when
+    // the screen is full); a cursor beyond its line's end goes in its column
+    // to the line's first row.
+    kKonsole,
+    // VTE (GNOME Terminal): blanks in a colour of their own are text too; the
+    // cursor keeps its row, the rows above it pushed up and those below down
+    // by the rows that wrapping adds; a cursor beyond its line's end stays
+    // after it.
+    kVte,
+  };
+  // Resizes as Konsole or VTE does, standing in for it: each line is wrapped
+  // anew at the new width, a line being a row and the rows that an earlier
+  // rewrap made of it, and the cursor goes with its cell. The cells a row
+  // gains beyond its line's end show the terminal's own colours. Rows the
+  // program scrolls afterwards are not followed: a stand-in for a resize of a
+  // still screen.
+  void ResizeRewrappingLines(int columns, int rows, Rewrap rewrap = Rewrap::kKonsole);
 
   int Columns() const { return columns; }
   int Rows() const { return rows; }

@@ -157,6 +157,7 @@ void TextScreen::ClearScreen() {
   CompleteStart();
   std::fill(cells.begin(), cells.end(), Cell{kBlank, attribute});
   std::fill(known.begin(), known.end(), true);
+  clearAttribute = attribute;
   if (softKeysShown) {
     Settled().ClearRows(WindowTop(), WindowBottom(), attribute);
     DrawSoftKeyLine();
@@ -480,9 +481,73 @@ void TextScreen::FollowTerminalCursor(const TerminalChange& change) {
   displayCursor = {std::clamp(shown.row, 1, rows), std::clamp(shown.column, 1, columns)};
 }
 
+bool TextScreen::WindowKnown() const {
+  const auto windowEnd = known.begin() + WindowBottom() * columns;
+  return std::all_of(known.begin(), windowEnd, [](bool cell) { return cell; });
+}
+
+void TextScreen::RedrawAtNewSize(ScreenSize size) {
+  const std::vector<Cell> oldCells = cells;
+  const int oldColumns = columns;
+  const int oldRows = rows;
+  AdoptSize(size);
+  // The print position stays on its row where the window still has it; else
+  // the rows move up as far as a terminal scrolls them.
+  const int shift = std::max(cursorRow - WindowBottom(), 0);
+  const Cell erased{kBlank, clearAttribute};
+  std::fill(cells.begin(), cells.end(), erased);
+  const int kept = std::min(columns, oldColumns);
+  const auto copyRow = [&](int from, int to) {
+    const auto source = oldCells.begin() + (from - 1) * oldColumns;
+    std::copy(source, source + kept, cells.begin() + (to - 1) * columns);
+  };
+  for (int row = WindowTop(); row <= WindowBottom() && row + shift < oldRows; ++row) {
+    copyRow(row + shift, row);
+  }
+  if (!softKeysShown) copyRow(oldRows, rows);
+  std::fill(known.begin(), known.end(), true);
+  cursorRow -= shift;
+  cursorColumn = std::min(cursorColumn, cursorColumn > oldColumns ? columns + 1 : columns);
+  displayCursor = {cursorRow, std::min(cursorColumn, columns)};
+
+  terminal.SetTextWindow(WindowTop(), WindowBottom());
+  terminal.ClearRows(1, rows, clearAttribute);
+  // Only what differs from the erased background is written: a terminal that
+  // wraps lines anew takes erased cells for no text.
+  for (int row = 1; row <= rows; ++row) {
+    const auto rowStart = cells.begin() + (row - 1) * columns;
+    int column = 1;
+    while (column <= columns) {
+      if (rowStart[column - 1] == erased) {
+        ++column;
+        continue;
+      }
+      int end = column;
+      while (end <= columns && rowStart[end - 1] != erased) ++end;
+      terminal.WriteCells(
+          {row, column},
+          std::span<const Cell>(&rowStart[column - 1], static_cast<std::size_t>(end - column)));
+      column = end;
+    }
+  }
+  if (softKeysShown) DrawSoftKeyLine();
+}
+
 void TextScreen::ApplyResize() {
   const std::optional<TerminalChange> change = terminal.TakeChange();
   if (!change) return;
+  if (screenUsed && !change->continued && WindowKnown()) {
+    // Nothing but the program wrote on the window since it was last cleared:
+    // it is drawn again whole, laid out for the new size, whatever the
+    // terminal made of it (a terminal that wraps lines anew moves rows, makes
+    // copies of what it wrapped and shows the cells it adds in its own
+    // colours, each in its own way).
+    RedrawAtNewSize(UsableSize(change->size));
+    if (follower != nullptr) follower->TerminalChanged(false, 0);
+    terminal.SetCursor(displayCursor, cursorShape);
+    terminal.Flush();
+    return;
+  }
   const int oldRows = rows;
   const bool wasOnLastRow = cursorRow == rows;
   AdoptSize(UsableSize(change->size));

@@ -118,10 +118,14 @@ class TextScreen {
   // display's cursor goes there too.
   void SetPrintPosition(ScreenPosition position);
   // Takes a pending change of the terminal into the model, if there is one: a
-  // resize, or the continue after a stop. Either is handled like the take-back
-  // after a command: the terminal's content is the truth and nothing of it is
-  // drawn over. The grid takes the new size with no cell known; the print
-  // position goes where the terminal has its cursor (moved with the rows on a
+  // resize, or the continue after a stop. A resize of a window that nothing
+  // but the program wrote on since it was last cleared draws it again whole
+  // at the new size: its rows from the top (moved up where the print position
+  // no longer fits), each cut at the new width or made longer with blanks in
+  // the colours of that clear, the print position on its cell. Otherwise the
+  // change is handled like the take-back after a command: the terminal's
+  // content is the truth and nothing of it is drawn over. The grid takes the new size with no cell
+  // known; the print position goes where the terminal has its cursor (moved with the rows on a
   // resize, where the shell left it on a continue); a position on the new last
   // row is moved up by scrolling the whole screen one row, as at the start. The
   // text window is set for the new size, the soft-key line (when shown) is
@@ -176,6 +180,11 @@ class TextScreen {
   void PlaceDisplayCursor(CursorShape shape);
   // The grid in a new size, with no cell known.
   void AdoptSize(ScreenSize size);
+  // Whether every cell of the text window is known (CellKnown).
+  bool WindowKnown() const;
+  // After a resize of a window that is known: the grid in the new size with
+  // what it held, and the screen drawn again from it (ApplyResize).
+  void RedrawAtNewSize(ScreenSize size);
   // Where the print position and the display cursor go after a change.
   void FollowTerminalCursor(const TerminalChange& change);
   void AppendRedirected(std::uint8_t byte, std::string& out);
@@ -191,6 +200,9 @@ class TextScreen {
   int foreground = 7;
   int background = 0;
   std::uint8_t attribute = 0x07;
+  // The attribute the screen was last cleared in: what a redraw at a new size
+  // fills the cells with that the old size did not have.
+  std::uint8_t clearAttribute = 0x07;
   bool softKeysShown = false;
   bool screenUsed = false;
   // Set by StartScreen when the cursor was found on the last row.

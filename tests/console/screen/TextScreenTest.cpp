@@ -658,6 +658,39 @@ TEST(ApplyResize, DrawsNothingOverTheTerminalsContentAndFollowsItsCursor) {
   EXPECT_EQ(f.terminal.Kinds(), std::vector<Kind>{Kind::kTakeChange});
 }
 
+// A window that nothing but the program wrote on since it was cleared is
+// drawn again at the new size, whatever the terminal did with it: its rows
+// from the top, each cut at the new width or made longer in the colours of
+// the clear, and moved up where the print position's row is gone.
+TEST(ApplyResize, DrawsAWindowOnlyTheProgramWroteOnAgainAtTheNewSize) {
+  constexpr std::uint8_t kBoard = 0x1E;
+  constexpr std::uint8_t kPrompt = 0x1F;
+  ScreenFixture f;
+  f.screen.SetColors(14, 1, 0);
+  f.screen.ClearScreen();
+  f.screen.PrintLine("first");
+  f.screen.SetColors(15, std::nullopt, std::nullopt);
+  f.screen.SetPrintPosition({20, 1});
+  f.screen.PrintText(std::string(30, 'p'));
+  // What the terminal made of the rows (a terminal that wraps lines anew).
+  f.terminal.QueueResize({20, 10});
+  f.terminal.DrawAsCommand({1, 1}, "copy of the reply", kLightGreyOnBlack);
+  f.screen.ApplyResize();
+  // Row 20 is the print position's: rows 12 to 20 go to rows 1 to 9.
+  EXPECT_EQ(f.screen.PrintPosition(), (ScreenPosition{9, 20}));
+  EXPECT_EQ(f.Shown().RowText(9), std::string(20, 'p'));
+  EXPECT_EQ(f.terminal.CellAt({9, 1}), (Cell{'p', kPrompt}));
+  for (int row = 1; row <= 8; ++row) EXPECT_TRUE(f.terminal.RowIsBlank(row, kBoard)) << row;
+  EXPECT_TRUE(f.screen.CellKnown({1, 1}));
+
+  f.terminal.QueueResize({30, 25});
+  f.screen.ApplyResize();
+  EXPECT_EQ(f.screen.PrintPosition(), (ScreenPosition{9, 20}));
+  EXPECT_EQ(f.Shown().RowText(9, true), std::string(20, 'p') + std::string(10, ' '));
+  EXPECT_EQ(f.terminal.CellAt({9, 21}), (Cell{' ', kBoard}));
+  for (int row = 10; row <= 25; ++row) EXPECT_TRUE(f.terminal.RowIsBlank(row, kBoard)) << row;
+}
+
 // The continue after a stop: the shell wrote on the terminal, and the print
 // position is where it left the cursor.
 TEST(ApplyResize, AContinueGoesOnWhereTheShellLeftTheCursor) {
