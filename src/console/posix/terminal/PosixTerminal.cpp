@@ -403,7 +403,7 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
     if (deadline.Passed()) break;
     ReadInto(got, deadline.MillisecondsLeft());
   }
-  const TerminalAnswers answers = ScanAnswers(got, asked);
+  const TerminalAnswers answers = ScanAnswers(got, asked, true);
   if (answers.keyProtocol) {
     learned.flags.Set(Learned::kKeyProtocol);
     PushKeyFlags();

@@ -200,14 +200,19 @@ std::string QueryBytes(const TerminalQuestions& asked) {
   return bytes;
 }
 
-TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& asked) {
+TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& asked, bool waitOver) {
   const std::vector<Answer> found = FindAnswers(bytes);
   TerminalAnswers answers;
   std::vector<const Answer*> taken;
   const Answer* lastPosition = nullptr;
+  const Answer* attributesAlone = nullptr;
   for (const Answer& answer : found) {
     switch (answer.kind) {
       case AnswerKind::kDeviceAttributes:
+        if (lastPosition == nullptr) {
+          if (attributesAlone == nullptr) attributesAlone = &answer;
+          break;
+        }
         answers.complete = true;
         taken.push_back(&answer);
         break;
@@ -241,6 +246,10 @@ TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& ask
         break;
     }
     if (answers.complete) break;
+  }
+  if (lastPosition == nullptr && attributesAlone != nullptr && waitOver) {
+    answers.complete = true;
+    taken.push_back(attributesAlone);
   }
   if (lastPosition != nullptr) {
     answers.position = lastPosition->position;

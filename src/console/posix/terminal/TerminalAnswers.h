@@ -51,7 +51,17 @@ struct TerminalAnswers {
 // can look like a position report (Shift+F3 is ESC [ 1 ; 2 R): the report is
 // the last one before DA1, earlier ones are keys. Without DA1 (not come yet,
 // or never) the last report of all is taken.
-TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& asked);
+//
+// DA1 ends the answers only after a position report, which comes right
+// before it: a DA1 with none before it was typed meanwhile (an operator can
+// type ESC [ ? 1 ; 2 c as well as a terminal can send it), with the
+// terminal's own answers still to come, or is the answer of a terminal that
+// does not report its cursor. Only once the wait for the answers is over
+// (waitOver) is it taken for the latter; until then it is a key. Taken for the
+// end of the answers at once, a typed one had the answers that follow it
+// (which screen is shown, where the cursor is) count as keys.
+TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& asked,
+                            bool waitOver = false);
 
 // Takes the answers to a query whose wait ended before they came out of bytes
 // that are read as keys: DA1, which no key sends, and the answers right before

@@ -39,6 +39,7 @@ TEST(ScanAnswers, TakesThePositionReportBeforeDa1AndLeavesWhatWasTypedMeanwhileA
     bool complete;
     std::optional<ScreenPosition> position;
     std::string_view keys;
+    bool waitOver = false;
   };
   const Case cases[] = {
       {"position and DA1", "\x1b[12;34R\x1b[?62;22c", true, ScreenPosition{12, 34}, ""},
@@ -52,11 +53,16 @@ TEST(ScanAnswers, TakesThePositionReportBeforeDa1AndLeavesWhatWasTypedMeanwhileA
       {"row and column 0 read as 1", "\x1b[0;0R\x1b[?6c", true, ScreenPosition{1, 1}, ""},
       {"DA1 not yet in", "\x1b[7;8R", false, ScreenPosition{7, 8}, ""},
       {"half an answer so far", "\x1b[7;8R\x1b[?6", false, ScreenPosition{7, 8}, "\x1b[?6"},
-      {"DA1 alone", "\x1b[?1;2c", true, kNone, ""},
+      // Typed meanwhile, or a terminal without cursor reports: a key until the
+      // wait is over (below).
+      {"DA1 alone", "\x1b[?1;2c", false, kNone, "\x1b[?1;2c"},
+      {"DA1 alone once the wait is over", "\x1b[?1;2c", true, kNone, "", true},
+      {"DA1 typed before the answers", "\x1b[?1;2c\x1b[3;4R\x1b[?62c", true, ScreenPosition{3, 4},
+       "\x1b[?1;2c"},
       {"nothing", "", false, kNone, ""},
-      {"five digits are no report", "\x1b[12345;1R\x1b[?6c", true, kNone, "\x1b[12345;1R"},
+      {"five digits are no report", "\x1b[12345;1R\x1b[?6c", true, kNone, "\x1b[12345;1R", true},
       {"a malformed report is none, and no answer is found inside it", "\x1b[-1;-1R\x1b[?6c", true,
-       kNone, "\x1b[-1;-1R"},
+       kNone, "\x1b[-1;-1R", true},
       {"kitty flags not asked for", "\x1b[?0u\x1b[3;4R\x1b[?62c", true, ScreenPosition{3, 4},
        "\x1b[?0u"},
       {"status strings not asked for", "\x1bP1$r2 q\x1b\\\x1b[4;4R\x1b[?6c", true,
@@ -66,7 +72,7 @@ TEST(ScanAnswers, TakesThePositionReportBeforeDa1AndLeavesWhatWasTypedMeanwhileA
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TerminalAnswers answers = ScanAnswers(c.bytes, kPositionOnly);
+    const TerminalAnswers answers = ScanAnswers(c.bytes, kPositionOnly, c.waitOver);
     EXPECT_EQ(answers.complete, c.complete);
     EXPECT_EQ(answers.position, c.position);
     EXPECT_EQ(answers.keys, c.keys);
