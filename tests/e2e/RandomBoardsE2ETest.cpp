@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "support/BoardFixture.h"
+#include "support/RandomBoardBases.h"
 #include "support/RunRedirected.h"
 
 namespace kelvane::testing {
@@ -38,23 +39,6 @@ int FromEnvironment(const char* name, int otherwise) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::atoi(value) : otherwise;
 }
-
-// A colour as a text form, with what a run reads it as.
-struct ColorText {
-  std::string text;
-  float value;
-  int readError;  // the error its reading stops with; 0 when it is read
-};
-const ColorText kColorTexts[] = {
-    {"14", 14, 0},       {" 15 ", 15, 0},       {"7", 7, 0},
-    {"1", 1, 0},         {"0", 0, 0},           {"31", 31, 0},
-    {"16", 16, 0},       {"32", 32, 0},         {"-1", -1, 0},
-    {"40000", 40000, 0}, {"-32769", -32769, 0}, {"1E39", 0, 6},
-    {"7.5", 7.5f, 0},    {"15.5", 15.5f, 0},    {"31.499998", 31.499998f, 0},
-    {"abc", 0, 0},       {"15abc", 15, 0},      {"1.5%", 0, 13},
-    {"1E1", 10, 0},      {".5", 0.5f, 0},       {"-0", 0, 0},
-};
-constexpr std::size_t kSoundColors = 6;  // the first ones: colours every screen takes
 
 // What the screen does with a colour: error 6 when its nearest integer (ties
 // to even) does not fit 16 bits, 5 when it is outside 0 to highest, else 0.
@@ -108,20 +92,7 @@ class BoardMaker {
   }
 
   std::string Utility() {
-    static const std::string kUtilities[] = {
-        "echo one",
-        "echo two",
-        "echo " + std::string(120, 'x'),  // 125 characters: over the limit
-        "echo " + std::string(119, 'x'),  // 124
-        "\"echo a, b\"",
-        "echo a,echo b",
-        "echo caf\xE9 \x80\xFF",
-        std::string("ec\0ho nul", 9),
-        "",
-        "   echo padded   ",
-        "nosuchprogram x",
-    };
-    return OneOf(kUtilities);
+    return OneOf(kUtilityBases);
   }
 
   // Lines, each with a line end in one style for the file or mixed, the last
@@ -146,17 +117,9 @@ class BoardMaker {
   }
 
   std::string Settings(RandomBoard& board) {
-    static const std::string kSwitches[] = {"YES", "YES", "YES", "YES",  "YES", "YES",
-                                            "YES", "YES", "YES", "YES",  "YES", "NO",
-                                            "NO",  "NO",  "yes", "MAYBE"};
-    static const std::string kArguments[] = {
-        "NIGHTOWL", "", "A,B", std::string(122, 'a'), std::string(121, 'a'), "\"X, Y\""};
-    static const std::string kCommands[] = {
-        "echo after",        "",        "echo " + std::string(120, 'y'), "nosuchedit",
-        "ed\xC4t UTILS.CNF", "echo a,b"};
-    std::vector<std::string> lines{OneOf(kSwitches),  "COM1", "38400",
-                                   OneOf(kArguments), "ANSI", OneOf(kCommands),
-                                   OneOf(kCommands)};
+    std::vector<std::string> lines{OneOf(kColorSwitchBases),  "COM1", "38400",
+                                   OneOf(kBbsArgumentBases), "ANSI", OneOf(kCommandBases),
+                                   OneOf(kCommandBases)};
     for (const std::string& line : lines) {
       if (line.find(',') != std::string::npos && line.front() != '"') {
         board.settingsOnePerLine = false;
@@ -187,20 +150,7 @@ class BoardMaker {
   }
 
   std::string Title() {
-    static const std::string kTitles[] = {
-        "Night Owl\r\n",
-        "Night Owl",
-        "",
-        "\r\n",
-        std::string(32747, 'T'),
-        std::string(32748, 'T'),
-        "a,b\r\n",
-        "\"Night, Owl\"\r\n",
-        "\xDB\xB1 Owl\r\n",
-        "Night\x1A Owl\r\n",
-        std::string("Ni\0ght\r\n", 8),
-    };
-    return OneOf(kTitles);
+    return OneOf(kTitleFileBases);
   }
 
   void FileLevel(RandomBoard& board, int file) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/PcColors.h"
+#include "harness/PtyProgram.h"
+#include "harness/TerminalKeys.h"
 #include "support/BoardFixture.h"
 #include "support/RunRedirected.h"
 #include "support/TempDirectory.h"
@@ -150,6 +153,120 @@ TEST(SetupScript, RepairsLineEndsOnlyWithRepair) {
   EXPECT_NE(repaired.output.find("repaired: kelvane.cnf:1"), std::string::npos);
   EXPECT_EQ(board.ReadFile("kelvane.cnf"),
             "YES\r\nCOM1\r\n38400\r\nOWL\r\nANSI\r\necho after\r\nedit UTILS.CNF\r\n");
+}
+
+// A board made by the setup, run in a terminal as the sysop would.
+PtyOptions RunOn(const fs::path& board, const std::vector<std::string>& environment) {
+  PtyOptions options;
+  options.arguments = {KELVANE_BINARY};
+  options.workingDirectory = board;
+  for (const std::string& entry : environment) {
+    const std::size_t equals = entry.find('=');
+    options.environment[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  return options;
+}
+
+void Reply(PtyProgram& program, std::string_view text) {
+  program.Type(text);
+  program.Type(keys::kEnter);
+}
+
+bool ScreenShows(PtyProgram& program, std::string_view text) {
+  return program.WaitFor(
+      [&] {
+        for (int row = 1; row <= program.Screen().Rows(); ++row) {
+          if (program.Screen().RowText(row).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      kDefaultTimeout, std::string(text));
+}
+
+// From nothing to a running console without an editor: the setup makes the
+// board, the check finds nothing, and the prompt, the help, a utility and the
+// colour editor work on it.
+TEST(SetupScript, ABoardMadeFromNothingRuns) {
+  const TempDirectory scratch;
+  const fs::path programs = scratch.Path() / "bin";
+  fs::create_directory(programs);
+  AddPrograms(programs);
+  const std::vector<std::string> environment{
+      "PATH=" + programs.string() + ":/usr/bin:/bin", "HOME=" + scratch.Path().string(),
+      "TERM=xterm", "LANG=C.UTF-8"};
+  const KelvaneIn setup{scratch.Path(), environment};
+  const RedirectedRun made = setup.Run({"--setup", "board", "--set", "title=Fresh Board"});
+  ASSERT_EQ(made.exitStatus, 0) << made.errors;
+  const RedirectedRun check = setup.Run({"--check", "board"});
+  EXPECT_EQ(check.exitStatus, 0);
+  EXPECT_NE(check.output.find("Problems:\n  none\n"), std::string::npos) << check.output;
+
+  PtyProgram program(RunOn(scratch.Path() / "board", environment));
+  ASSERT_TRUE(ScreenShows(program, ":Fresh Board>")) << program.Describe();
+  EXPECT_EQ(program.Screen().CellAt(1, 1).foreground, PcColorRgb(14));
+  Reply(program, "?");
+  ASSERT_TRUE(ScreenShows(program, "T-Text editor")) << program.Describe();
+  Reply(program, "e");
+  ASSERT_TRUE(ScreenShows(program, "5:ls -l")) << program.Describe();
+  Reply(program, "5");
+  ASSERT_TRUE(ScreenShows(program, "extfiles.cnf")) << program.Describe();
+  Reply(program, "0");
+  Reply(program, "c");
+  ASSERT_TRUE(ScreenShows(program, "Enter letter to change:")) << program.Describe();
+  Reply(program, "p");
+  ASSERT_TRUE(ScreenShows(program, "Enter color number:")) << program.Describe();
+  Reply(program, "12");
+  Reply(program, "s");
+  ASSERT_TRUE(program.WaitFor([&] {
+    return program.Screen().RowText(1).find(":Fresh Board>") != std::string::npos &&
+           program.Screen().CellAt(1, 1).foreground == PcColorRgb(12);
+  })) << program.Describe();
+  Reply(program, "q");
+  const auto status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(0));
+  EXPECT_EQ(scratch.ReadFile("board/COLORS.CHG"), " 12 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n");
+}
+
+// Files from a DOS machine copied as text: LF line ends, names in upper case.
+// A run stops at once; the setup's repairs make it run.
+TEST(SetupScript, ADosBoardWithLfEndsIsRepairedAndRuns) {
+  const TempDirectory scratch;
+  const fs::path programs = scratch.Path() / "bin";
+  fs::create_directory(programs);
+  AddPrograms(programs);
+  fs::create_directory(scratch.Path() / "board");
+  scratch.WriteFile("board/EXTFILES.CNF", "echo one\necho two\n");
+  scratch.WriteFile("board/KELVANE.CNF",
+                    "YES\nCOM1\n38400\nNIGHTOWL\nANSI\necho after\nedit UTILS.CNF\n");
+  scratch.WriteFile("board/COLORS.CHG", "14\n15\n7\n1\n1\n");
+  scratch.WriteFile("board/UTILS.CNF", "From DOS\n");
+  const std::vector<std::string> environment{"PATH=" + programs.string() + ":/usr/bin:/bin",
+                                             "TERM=xterm", "LANG=C.UTF-8"};
+  const KelvaneIn setup{scratch.Path(), environment};
+  const RedirectedRun broken = setup.Run({"-d", "board"});
+  EXPECT_EQ(broken.exitStatus, 62) << broken.output;
+
+  const RedirectedRun repaired = setup.Run({"--setup", "board", "--repair"});
+  ASSERT_EQ(repaired.exitStatus, 0) << repaired.errors;
+  EXPECT_NE(repaired.output.find("repaired: EXTFILES.CNF:1: this line ends with LF alone"),
+            std::string::npos)
+      << repaired.output;
+  EXPECT_EQ(scratch.ReadFile("board/EXTFILES.CNF"), "echo one\r\necho two\r\n");
+  EXPECT_EQ(scratch.ReadFile("board/COLORS.CHG"), "14\r\n15\r\n7\r\n1\r\n1\r\n");
+  const RedirectedRun check = setup.Run({"--check", "board"});
+  EXPECT_EQ(check.exitStatus, 0);
+  EXPECT_NE(check.output.find("Problems:\n  none\n"), std::string::npos) << check.output;
+
+  PtyProgram program(RunOn(scratch.Path() / "board", environment));
+  ASSERT_TRUE(ScreenShows(program, ":From DOS>")) << program.Describe();
+  Reply(program, "e");
+  ASSERT_TRUE(ScreenShows(program, "2:echo two")) << program.Describe();
+  Reply(program, "0");
+  Reply(program, "q");
+  const auto status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(0));
 }
 
 }  // namespace

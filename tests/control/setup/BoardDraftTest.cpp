@@ -8,6 +8,7 @@
 #include "control/check/BoardCheck.h"
 #include "control/setup/BoardDefaults.h"
 #include "support/BoardFixture.h"
+#include "support/RandomBoardBases.h"
 #include "support/TempDirectory.h"
 
 namespace kelvane {
@@ -130,6 +131,79 @@ TEST(BoardDraft, RepairsLineEndsOnlyWhenAsked) {
   EXPECT_EQ(board.ReadFile("extfiles.cnf"), "echo one\r\necho two\r\n");
   EXPECT_EQ(draft.Value(Field("utility.2")), "echo two");
   EXPECT_TRUE(draft.Repairs().empty());
+}
+
+// Sets one field of a board and saves: what the file holds afterwards.
+std::string SavedWith(const testing::BoardFixture& board, std::string_view key,
+                      std::string_view value, std::string_view file) {
+  FileChannels files;
+  const BoardCheckHost host = TestHost();
+  BoardDraft draft = BoardDraft::Read(files, host);
+  EXPECT_EQ(draft.Set(Field(key), value), std::nullopt);
+  EXPECT_EQ(draft.Save(files).refusal, "");
+  return board.ReadFile(file);
+}
+
+// Every sample the random boards are made of, in a file of its own kind, with
+// another field of the file changed: only that field's bytes change.
+TEST(BoardDraft, KeepsEverySampleOfTheRandomBoardsByteForByte) {
+  for (const std::string& utility : testing::kUtilityBases) {
+    SCOPED_TRACE("utility " + utility.substr(0, 20));
+    testing::BoardFiles files;
+    files.extfiles = "echo first\r\n" + utility + "\r\n";
+    const testing::BoardFixture board(files);
+    EXPECT_EQ(SavedWith(board, "utility.1", "changed", "extfiles.cnf"),
+              "changed\r\n" + utility + "\r\n");
+  }
+  const auto settingsWith = [](std::size_t line, const std::string& value) {
+    std::string lines[] = {"YES", "COM1", "38400", "NIGHTOWL", "ANSI", "echo after", "edit"};
+    lines[line] = value;
+    std::string text;
+    for (const std::string& each : lines) text += each + "\r\n";
+    return text;
+  };
+  const struct {
+    std::size_t line;
+    const std::string* begin;
+    const std::string* end;
+  } settingSamples[] = {
+      {0, std::begin(testing::kColorSwitchBases), std::end(testing::kColorSwitchBases)},
+      {3, std::begin(testing::kBbsArgumentBases), std::end(testing::kBbsArgumentBases)},
+      {5, std::begin(testing::kCommandBases), std::end(testing::kCommandBases)},
+      {6, std::begin(testing::kCommandBases), std::end(testing::kCommandBases)},
+  };
+  for (const auto& samples : settingSamples) {
+    for (const std::string* sample = samples.begin; sample != samples.end; ++sample) {
+      SCOPED_TRACE("setting " + std::to_string(samples.line + 1) + " " + sample->substr(0, 20));
+      testing::BoardFiles files;
+      files.kelvane = settingsWith(samples.line, *sample);
+      const testing::BoardFixture board(files);
+      std::string expected = files.kelvane;
+      expected.replace(expected.find("38400"), 5, "57600");
+      EXPECT_EQ(SavedWith(board, "setting.3", "57600", "kelvane.cnf"), expected);
+    }
+  }
+  for (const testing::ColorText& colour : testing::kColorTexts) {
+    SCOPED_TRACE("colour " + colour.text);
+    testing::BoardFiles files;
+    files.colors = "14\r\n15\r\n" + colour.text + "\r\n1\r\n1\r\n";
+    const testing::BoardFixture board(files);
+    EXPECT_EQ(SavedWith(board, "color.prompt", "12", "COLORS.CHG"),
+              " 12 \r\n15\r\n" + colour.text + "\r\n1\r\n1\r\n");
+  }
+  // The title file is one field: what follows it stays.
+  const std::string titleAfter[] = {
+      "\r\n", "", "\r\n", "\r\n", "", "", ",b\r\n", "\r\n", "\r\n", "\x1A Owl\r\n", "\r\n",
+  };
+  static_assert(std::size(titleAfter) == std::size(testing::kTitleFileBases));
+  for (std::size_t index = 0; index < std::size(titleAfter); ++index) {
+    const std::string& title = testing::kTitleFileBases[index];
+    SCOPED_TRACE("title " + title.substr(0, 20));
+    testing::BoardFiles files;
+    files.utils = title;
+    const testing::BoardFixture board(files);
+    EXPECT_EQ(SavedWith(board, "title", "New", "UTILS.CNF"), "New" + titleAfter[index]);
+  }
 }
 
 }  // namespace
