@@ -73,7 +73,7 @@ int main() {
   PosixCommandHost host(environment, -1);
   CommandRunner runner(screen, host, nullptr, environment, ProgramLookupOf(environment));
 
-  const auto throughRunner = [&] { runner.RunCommandLine("true"); };
+  const auto throughRunner = [&] { runner.RunCommandLine("true", {'E', 1}); };
   const auto direct = [&] { SpawnDirectly(directEnvironment.data()); };
   std::vector<double> runnerRounds;
   std::vector<double> directRounds;

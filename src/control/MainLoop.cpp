@@ -38,7 +38,7 @@ void ShellSteps(ControlContext& context, EntrySteps& steps, bool chosen) {
   const EntrySteps::Number clear = steps.Reserve();
   if (!chosen) return;
   steps.Begin(shell);
-  context.console.commands.RunCommandLine("");
+  context.console.commands.RunCommandLine("", {'S'});
   steps.Begin(clear);
   context.console.screen.ClearScreen();
 }
@@ -111,7 +111,7 @@ EntryPoint BbsCommand(ControlContext& context) {
   const auto lines = BbsCommandLines(settings);
   for (std::size_t index = 0; index < lines.size(); ++index) {
     if (index > 0) steps.Begin();
-    commands.RunCommandLine(lines[index].text);
+    commands.RunCommandLine(lines[index].text, {'B'});
   }
   return EntryPoint::kShowPrompt;
 }
@@ -119,7 +119,7 @@ EntryPoint BbsCommand(ControlContext& context) {
 EntryPoint EditorCommand(ControlContext& context) {
   EntrySteps steps(context, EntryPoint::kEditorCommand);
   steps.Begin();
-  context.console.commands.RunCommandLine(EditorCommandLine(context.state.settings).text);
+  context.console.commands.RunCommandLine(EditorCommandLine(context.state.settings).text, {'T'});
   return EntryPoint::kMainScreen;
 }
 

@@ -56,6 +56,9 @@ struct ProgramState {
   std::string commandReply;
   std::string editorReply;
   std::string utilityReply;
+  // The number of the utility whose command line utilityReply holds once one
+  // is chosen: the record of what is run names it.
+  int chosenUtility = 0;
 };
 
 }  // namespace kelvane

@@ -30,6 +30,7 @@ EntryPoint UtilityMenu(ControlContext& context) {
     if (state.utilityReply == std::to_string(number)) {
       steps.Begin(choose);
       state.utilityReply = state.utilityCommands[number];
+      state.chosenUtility = number;
       return EntryPoint::kRunUtility;
     }
   }
@@ -43,7 +44,8 @@ EntryPoint UtilityMenu(ControlContext& context) {
 EntryPoint RunUtility(ControlContext& context) {
   EntrySteps steps(context, EntryPoint::kRunUtility);
   steps.Begin();
-  context.console.commands.RunCommandLine(context.state.utilityReply);
+  context.console.commands.RunCommandLine(context.state.utilityReply,
+                                          {'E', context.state.chosenUtility});
   return EntryPoint::kUtilityMenu;
 }
 

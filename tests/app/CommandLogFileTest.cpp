@@ -78,7 +78,7 @@ TEST(OpenCommandLog, TakesAFifoOrDeviceOnlyWhereNoOtherUserCanHavePutIt) {
     if (test.taken) {
       ASSERT_TRUE(log) << whyNot;
       CommandRun run;
-      run.commandLine = "logged";
+      run.command.commandLine = "logged";
       log->Note(run);
       if (reader >= 0) {
         char got[256] = {};
@@ -104,7 +104,7 @@ TEST(OpenCommandLog, TakesAPipeNamedByItsDescriptor) {
   close(ends[1]);
   ASSERT_TRUE(log) << whyNot;
   CommandRun run;
-  run.commandLine = "logged";
+  run.command.commandLine = "logged";
   log->Note(run);
   log.reset();
   char got[256] = {};

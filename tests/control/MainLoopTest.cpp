@@ -49,6 +49,15 @@ TEST(ShowPrompt, ActsOnEachReplyOfTheTableInEitherCaseAndOnNothingElse) {
   }
 }
 
+// The host gets the letter with each command line, in either case typed.
+TEST(ShowPrompt, HandsEachCommandLineDownWithTheLetterThatRanIt) {
+  ControlFixture f;
+  EXPECT_EQ(f.Run("b\rS\rt\rq\r"), 0);
+  const CommandChoice bbs{'B'};
+  EXPECT_EQ(f.ChoicesRun(),
+            (std::vector<CommandChoice>{bbs, bbs, bbs, CommandChoice{'S'}, CommandChoice{'T'}}));
+}
+
 // The reply is an item of text: blanks around it and quotes go.
 TEST(ShowPrompt, EndsOnQInEitherCase) {
   for (const std::string reply : {"q", "Q", " q ", " \"q\" "}) {

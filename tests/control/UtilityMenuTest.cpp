@@ -45,6 +45,12 @@ TEST(UtilityMenu, RunsTheChosenEntryAndListsAgainOrGoesBackOnZero) {
   }
 }
 
+TEST(RunUtility, HandsTheCommandLineDownWithTheNumberOfTheUtility) {
+  ControlFixture f;
+  EXPECT_EQ(f.Run("e\r10\r 1 \r0\rq\r"), 0);
+  EXPECT_EQ(f.ChoicesRun(), (std::vector<CommandChoice>{{'E', 10}, {'E', 1}}));
+}
+
 TEST(UtilityMenu, GoesBackToThePromptOnZero) {
   ControlFixture f;
   EXPECT_EQ(f.Run("e\r0\rq\r"), 0);

@@ -120,7 +120,7 @@ void OpenEveryLink(TempDirectory& directory) {
     if (test.followed) {
       ASSERT_TRUE(log) << whyNot;
       CommandRun run;
-      run.commandLine = "logged";
+      run.command.commandLine = "logged";
       log->Note(run);
       log.reset();
       const std::string text = directory.ReadFile("real/TARGET.CHG");

@@ -90,7 +90,7 @@ class Script {
         Step();
         console.screen.PrintText("before>");
         Step();
-        console.commands.RunCommandLine(arguments[index]);
+        console.commands.RunCommandLine(arguments[index], {'S'});
         Step();
         console.screen.PrintText("<after");
       }

@@ -34,4 +34,10 @@ std::vector<std::vector<std::string>> ControlFixture::CommandsRun() const {
   return calls;
 }
 
+std::vector<CommandChoice> ControlFixture::ChoicesRun() const {
+  std::vector<CommandChoice> choices;
+  for (const RecordingCommandHost::Call& call : host.calls) choices.push_back(call.choice);
+  return choices;
+}
+
 }  // namespace kelvane::testing

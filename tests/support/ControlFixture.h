@@ -44,6 +44,8 @@ struct ControlFixture {
   // The commands started, each as the interpreter's arguments: {"-c", "go
   // NIGHTOWL"} for a command line, {} for the interpreter on its own.
   std::vector<std::vector<std::string>> CommandsRun() const;
+  // What the sysop chose that ran each of them.
+  std::vector<CommandChoice> ChoicesRun() const;
   // The error location that the last poll between steps recorded.
   ErrorLocation Location() const { return poll.CurrentLocation(); }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "console/process/CommandRunner.h"
@@ -12,14 +11,10 @@ namespace kelvane::testing {
 // check while "the command runs", and answers with a chosen start result.
 class RecordingCommandHost : public CommandHost {
  public:
-  struct Call {
-    std::string interpreter;
-    std::vector<std::string> arguments;
-  };
+  using Call = CommandToRun;
 
-  StartResult RunAndWait(const std::string& interpreter,
-                         const std::vector<std::string>& arguments) override {
-    calls.push_back({interpreter, arguments});
+  StartResult RunAndWait(const CommandToRun& command) override {
+    calls.push_back(command);
     if (whileRunning) whileRunning();
     return result;
   }

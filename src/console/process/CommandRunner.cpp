@@ -35,25 +35,24 @@ CommandRunner::CommandRunner(TextScreen& textScreen, CommandHost& commandHost, H
       environment(std::move(commandEnvironment)),
       lookUp(std::move(programLookUp)) {}
 
-void CommandRunner::RunCommandLine(std::string_view command) {
+void CommandRunner::RunCommandLine(std::string_view command, CommandChoice choice) {
   WithErrorSubject(
       KelvaneError::Subject::Kind::kCommand, [command] { return std::string(command); },
-      [&] { RunCommand(command); });
+      [&] { RunCommand(command, choice); });
 }
 
-void CommandRunner::RunCommand(std::string_view command) {
+void CommandRunner::RunCommand(std::string_view command, CommandChoice choice) {
   const CommandTail tail = BuildCommandTail(command);
-  const std::string interpreter = ChooseInterpreter(environment, lookUp).path;
-  std::vector<std::string> arguments;
+  CommandToRun toRun{choice, std::string(command), ChooseInterpreter(environment, lookUp).path, {}};
   if (tail.count > 0) {
-    arguments = {"-c", std::string(tail.Text().substr(kCommandSwitch.size()))};
+    toRun.arguments = {"-c", std::string(tail.Text().substr(kCommandSwitch.size()))};
   }
 
   CommandHost::StartResult result = CommandHost::StartResult::kFailed;
   {
     ConsoleHandOver();
     const AtScopeEnd takeBack([this] { ConsoleTakeBack(); });
-    result = host.RunAndWait(interpreter, arguments);
+    result = host.RunAndWait(toRun);
   }
 
   switch (result) {

@@ -12,14 +12,35 @@
 
 namespace kelvane {
 
+// What the sysop chose that runs a command line: a letter of the prompt (B, S,
+// T), or E with the number of the utility taken from its menu.
+struct CommandChoice {
+  char letter = 0;
+  // 1 to 10 for a utility, else 0.
+  int utility = 0;
+
+  friend bool operator==(const CommandChoice&, const CommandChoice&) = default;
+};
+
+// The record of what is run, made whole where the command line is run and
+// handed down so: the host starts it and its log notes it, so that something
+// more to be noted of a run is added here and where the record is made.
+struct CommandToRun {
+  CommandChoice choice;
+  // As the board gives it; empty for the interactive shell.
+  std::string commandLine;
+  // What is started: the interpreter, and its arguments after its name.
+  std::string interpreter;
+  std::vector<std::string> arguments;
+};
+
 // How a command is started on this host: the interpreter with its arguments and
 // the environment, waited for. A seam so that tests can record the calls.
 class CommandHost {
  public:
   enum class StartResult { kStarted, kNoMemory, kFailed };
   virtual ~CommandHost() = default;
-  virtual StartResult RunAndWait(const std::string& interpreter,
-                                 const std::vector<std::string>& arguments) = 0;
+  virtual StartResult RunAndWait(const CommandToRun& command) = 0;
 };
 
 // The argument text for the interpreter in its fixed layout: count text bytes
@@ -52,11 +73,12 @@ class CommandRunner {
   // Error 5 for a command over 124 characters (nothing runs) or one that cannot
   // be started, error 7 when the start fails for lack of memory or processes.
   // Whatever the command itself does or returns, the call returns normally.
-  void RunCommandLine(std::string_view command);
+  // choice: what the sysop chose that runs it, for the record.
+  void RunCommandLine(std::string_view command, CommandChoice choice);
 
  private:
   // RunCommandLine, whose errors leave with the command line.
-  void RunCommand(std::string_view command);
+  void RunCommand(std::string_view command, CommandChoice choice);
   // The console goes to the command and comes back in these two places only;
   // the console is taken back also when the command could not be started.
   void ConsoleHandOver();

@@ -28,6 +28,8 @@ using testing::StringOutputStream;
 using testing::SubjectOf;
 using Result = CommandHost::StartResult;
 
+constexpr CommandChoice kChosen{'E', 3};
+
 std::optional<std::string> NothingOnPath(std::string_view) { return std::nullopt; }
 
 // A command runner on a started screen of a recording terminal.
@@ -86,10 +88,12 @@ TEST(RunCommandLine, RunsTheCommandThroughTheInterpreterExactlyAsGiven) {
   for (const Case& testCase : cases) {
     SCOPED_TRACE("command of " + std::to_string(testCase.command.size()) + " characters");
     RunnerFixture fixture({"comspec=/lower", "COMSPEC=/bin/cmd"});
-    fixture.runner.RunCommandLine(testCase.command);
+    fixture.runner.RunCommandLine(testCase.command, kChosen);
     ASSERT_EQ(fixture.host.calls.size(), 1u);
     EXPECT_EQ(fixture.host.calls[0].interpreter, "/bin/cmd");
     EXPECT_EQ(fixture.host.calls[0].arguments, testCase.arguments);
+    EXPECT_EQ(fixture.host.calls[0].commandLine, testCase.command);
+    EXPECT_EQ(fixture.host.calls[0].choice, kChosen);
   }
 }
 
@@ -103,14 +107,14 @@ TEST(RunCommandLine, StartsTheInterpreterThatThePathLookupFinds) {
   CommandRunner runner(screen, host, nullptr, {"SHELL=bash"}, [](std::string_view name) {
     return std::optional<std::string>("/opt/bin/" + std::string(name));
   });
-  runner.RunCommandLine("dir");
+  runner.RunCommandLine("dir", kChosen);
   ASSERT_EQ(host.calls.size(), 1u);
   EXPECT_EQ(host.calls[0].interpreter, "/opt/bin/bash");
 }
 
 TEST(RunCommandLine, ACommandOverTheLimitIsError5WithNothingRunAndNothingHandedOver) {
   RunnerFixture fixture;
-  EXPECT_EQ(ErrorOf([&] { fixture.runner.RunCommandLine(std::string(125, 'x')); }),
+  EXPECT_EQ(ErrorOf([&] { fixture.runner.RunCommandLine(std::string(125, 'x'), kChosen); }),
             errors::kIllegalFunctionCall);
   EXPECT_TRUE(fixture.host.calls.empty());
   EXPECT_EQ(fixture.terminal.HandOverCount(), 0);
@@ -126,7 +130,7 @@ TEST(RunCommandLine, HandsTheConsoleOverAndTakesItBack) {
     EXPECT_EQ(fixture.terminal.Cursor(), (ScreenPosition{1, 5}));
     EXPECT_EQ(fixture.terminal.Shape(), CursorShape::kNormal);
   };
-  fixture.runner.RunCommandLine("dir");
+  fixture.runner.RunCommandLine("dir", kChosen);
 
   EXPECT_TRUE(handedOverWhileRunning);
   EXPECT_FALSE(fixture.terminal.HandedOver());
@@ -142,7 +146,7 @@ TEST(RunCommandLine, TheNextOutputContinuesWhereTheCommandLeftTheCursor) {
       fixture.terminal.DrawAsCommand({left.row, 1}, "out");
       fixture.terminal.MoveCursorAsCommand(left);
     };
-    fixture.runner.RunCommandLine("type file");
+    fixture.runner.RunCommandLine("type file", kChosen);
     fixture.screen.PrintText("next");
     fixture.screen.Flush();
     EXPECT_EQ(fixture.screen.PrintPosition(), (ScreenPosition{left.row, left.column + 4}));
@@ -163,7 +167,8 @@ TEST(RunCommandLine, AFailedStartIsError7ForMemoryElse5WithTheConsoleTakenBack) 
     SCOPED_TRACE(testCase.error);
     RunnerFixture fixture;
     fixture.host.result = testCase.result;
-    EXPECT_EQ(ErrorOf([&] { fixture.runner.RunCommandLine("go kelvane"); }), testCase.error);
+    EXPECT_EQ(ErrorOf([&] { fixture.runner.RunCommandLine("go kelvane", kChosen); }),
+              testCase.error);
     EXPECT_EQ(fixture.host.calls.size(), 1u);
     EXPECT_FALSE(fixture.terminal.HandedOver());
     EXPECT_EQ(fixture.terminal.TakeBackCount(), 1);
@@ -177,7 +182,7 @@ TEST(RunCommandLine, ItsErrorsNameTheCommandLine) {
     RunnerFixture fixture;
     fixture.host.result = Result::kFailed;
     const KelvaneError::Subject subject =
-        SubjectOf([&] { fixture.runner.RunCommandLine(command); });
+        SubjectOf([&] { fixture.runner.RunCommandLine(command, kChosen); });
     EXPECT_EQ(subject.kind, KelvaneError::Subject::Kind::kCommand);
     EXPECT_EQ(subject.text, command);
   }
@@ -186,7 +191,7 @@ TEST(RunCommandLine, ItsErrorsNameTheCommandLine) {
 TEST(RunCommandLine, AWaitThatFailsStillTakesTheConsoleBackAndItsErrorGoesOn) {
   RunnerFixture fixture;
   fixture.host.whileRunning = [] { RaiseError(errors::kOutOfMemory); };
-  EXPECT_EQ(ErrorOf([&] { fixture.runner.RunCommandLine("dir"); }), errors::kOutOfMemory);
+  EXPECT_EQ(ErrorOf([&] { fixture.runner.RunCommandLine("dir", kChosen); }), errors::kOutOfMemory);
   EXPECT_FALSE(fixture.terminal.HandedOver());
   EXPECT_EQ(fixture.terminal.TakeBackCount(), 1);
 }
@@ -205,7 +210,7 @@ TEST(RunCommandLine, TheKeyboardWatcherIsOutWhileTheCommandRunsAndInAgainAfter) 
   std::vector<bool> whileRunning;
   host.whileRunning = [&] { whileRunning = inputSignal; };
   CommandRunner runner(screen, host, &hotKeys, {}, NothingOnPath);
-  runner.RunCommandLine("dir");
+  runner.RunCommandLine("dir", kChosen);
   EXPECT_EQ(whileRunning, (std::vector<bool>{true, false}));
   EXPECT_EQ(inputSignal, (std::vector<bool>{true, false, true}));
 }

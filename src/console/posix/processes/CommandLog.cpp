@@ -37,6 +37,12 @@ std::string Escaped(const std::string& text) {
   return escaped;
 }
 
+// What the interpreter was told to run; the interactive shell is the
+// interpreter alone.
+const std::string& WhatRan(const CommandToRun& command) {
+  return command.commandLine.empty() ? command.interpreter : command.commandLine;
+}
+
 std::string HowItEnded(const CommandRun& run) {
   if (run.startError != 0)
     return "not started (" + std::string(std::strerror(run.startError)) + ")";
@@ -59,7 +65,7 @@ std::string CommandLogLine(const CommandRun& run, const std::tm& localTime) {
   std::snprintf(took, sizeof took, "%lld.%03lld s", static_cast<long long>(milliseconds / 1000),
                 static_cast<long long>(milliseconds % 1000));
   return std::string(when) + " " + HowItEnded(run) + " after " + took + ": " +
-         Escaped(run.commandLine) + "\n";
+         Escaped(WhatRan(run.command)) + "\n";
 }
 
 std::string DroppedLinesLine(int droppedLines, const std::tm& localTime) {

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "console/process/CommandRunner.h"
+
 namespace kelvane {
 
-// How one command run went, for the command log.
+// How one command run went, for the command log: the record of what was run,
+// as the host got it, and what came of it.
 struct CommandRun {
+  CommandToRun command;
   // When it started, on the wall clock.
   std::chrono::system_clock::time_point started;
-  // The command line as the interpreter got it; the interpreter itself for
-  // the interactive shell of an empty command.
-  std::string commandLine;
   // 0 when it ran, with waitStatus its wait status; else the errno of the start.
   int startError = 0;
   int waitStatus = 0;
@@ -23,7 +24,8 @@ struct CommandRun {
 
 // One line of the log, ending with a new line: the local date and time with
 // the zone's offset, how the command ended and how long it ran, then the
-// command line with every byte outside printable ASCII and every backslash
+// command line (the interpreter itself for the interactive shell of an empty
+// command) with every byte outside printable ASCII and every backslash
 // written as \xHH, so that a line is always one line:
 //   2026-12-23 21:05:07 +0100 exit 0 after 12.345 s: go NIGHTOWL
 //   2026-12-23 21:06:10 +0100 signal 2 (SIGINT) after 0.502 s: edit UTILS.CNF

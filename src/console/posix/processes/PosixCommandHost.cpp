@@ -45,8 +45,7 @@ PosixCommandHost::PosixCommandHost(std::vector<std::string> commandEnvironment, 
       standardInput(redirectedInput),
       log(commandLog) {}
 
-CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpreter,
-                                                      const std::vector<std::string>& arguments) {
+CommandHost::StartResult PosixCommandHost::RunAndWait(const CommandToRun& command) {
   // While a command runs, Ctrl-C and Ctrl-\ at the terminal signal the whole
   // foreground process group, the program as well as the command. As system()
   // does, the program ignores both until the command has ended, so they act on
@@ -59,18 +58,18 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
   // waiting. In place before the command starts, since it may be typed as soon as
   // the command shows anything.
   const ScopedSignalHandler stopAtDefault(SIGTSTP, SIG_DFL);
-  const std::vector<char*> argv = NullTerminated(arguments, &interpreter);
+  const std::vector<char*> argv = NullTerminated(command.arguments, &command.interpreter);
   const pid_t programGroup = terminalFd >= 0 ? getpgrp() : 0;
   const bool programInForeground = terminalFd >= 0 && tcgetpgrp(terminalFd) == programGroup;
 
   // The command reads on from just after the last key the program took.
   if (standardInput != nullptr) standardInput->GiveBackReadAhead();
-  // The clocks are read and the line kept only for a log.
+  // The clocks are read and the record kept only for a log.
   CommandRun run;
   std::chrono::steady_clock::time_point start;
   if (log != nullptr) {
+    run.command = command;
     run.started = std::chrono::system_clock::now();
-    run.commandLine = arguments.size() == 2 && arguments[0] == "-c" ? arguments[1] : interpreter;
     start = std::chrono::steady_clock::now();
   }
   const auto noteEnd = [&] {
@@ -80,7 +79,8 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const std::string& interpr
   };
 
   pid_t child = 0;
-  run.startError = StartChild(interpreter, argv.data(), environmentPointers.data(), {}, child);
+  run.startError =
+      StartChild(command.interpreter, argv.data(), environmentPointers.data(), {}, child);
   if (run.startError != 0) {
     noteEnd();
     return StartResultOfSpawnError(run.startError);

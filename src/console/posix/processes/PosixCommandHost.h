@@ -29,8 +29,7 @@ class PosixCommandHost : public CommandHost {
   PosixCommandHost(std::vector<std::string> environment, int terminalFd,
                    RedirectedKeyboard* redirectedInput = nullptr, CommandLog* log = nullptr);
 
-  StartResult RunAndWait(const std::string& interpreter,
-                         const std::vector<std::string>& arguments) override;
+  StartResult RunAndWait(const CommandToRun& command) override;
 
  private:
   std::vector<std::string> environment;

@@ -34,6 +34,10 @@ std::tm At(int hour, int minute, int second) {
 
 int ExitStatus(int code) { return code << 8; }
 
+CommandToRun Ran(std::string commandLine) {
+  return {{'E', 1}, commandLine, "/bin/sh", {"-c", commandLine}};
+}
+
 TEST(CommandLogLine, SaysWhenHowItEndedHowLongThenTheCommandOnOneLine) {
   using std::chrono::milliseconds;
   const struct {
@@ -42,22 +46,25 @@ TEST(CommandLogLine, SaysWhenHowItEndedHowLongThenTheCommandOnOneLine) {
     std::string line;
   } cases[] = {
       {"a clean exit",
-       {{}, "go NIGHTOWL", 0, ExitStatus(0), milliseconds(12345)},
+       {Ran("go NIGHTOWL"), {}, 0, ExitStatus(0), milliseconds(12345)},
        "2026-12-23 21:05:07 +0100 exit 0 after 12.345 s: go NIGHTOWL\n"},
       {"a failing exit",
-       {{}, "false", 0, ExitStatus(3), milliseconds(1)},
+       {Ran("false"), {}, 0, ExitStatus(3), milliseconds(1)},
        "2026-12-23 21:05:07 +0100 exit 3 after 0.001 s: false\n"},
       {"a signal",
-       {{}, "edit UTILS.CNF", 0, SIGINT, milliseconds(502)},
+       {Ran("edit UTILS.CNF"), {}, 0, SIGINT, milliseconds(502)},
        "2026-12-23 21:05:07 +0100 signal 2 (SIGINT) after 0.502 s: edit UTILS.CNF\n"},
       {"no start",
-       {{}, "go NIGHTOWL", ENOENT, 0, milliseconds(0)},
+       {Ran("go NIGHTOWL"), {}, ENOENT, 0, milliseconds(0)},
        "2026-12-23 21:05:07 +0100 not started (No such file or directory) after 0.000 s: go "
        "NIGHTOWL\n"},
+      {"the interactive shell: the interpreter alone",
+       {{{'S'}, "", "/bin/bash", {}}, {}, 0, ExitStatus(0), milliseconds(2000)},
+       "2026-12-23 21:05:07 +0100 exit 0 after 2.000 s: /bin/bash\n"},
       // Line ends, tabs, backslashes and code page 437 bytes cannot cut or
       // garble a line.
       {"bytes written as codes",
-       {{}, "a\tb\r\nc\\d \xDB", 0, ExitStatus(0), milliseconds(61001)},
+       {Ran("a\tb\r\nc\\d \xDB"), {}, 0, ExitStatus(0), milliseconds(61001)},
        "2026-12-23 21:05:07 +0100 exit 0 after 61.001 s: a\\x09b\\x0D\\x0Ac\\x5Cd \\xDB\n"},
   };
   for (const auto& test : cases) {
@@ -107,7 +114,7 @@ struct StalledLog {
 CommandRun ARun(const char* commandLine) {
   CommandRun run;
   run.started = std::chrono::system_clock::now();
-  run.commandLine = commandLine;
+  run.command.commandLine = commandLine;
   return run;
 }
 

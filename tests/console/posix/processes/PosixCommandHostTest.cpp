@@ -21,6 +21,14 @@ using testing::TempDirectory;
 
 const std::string kRecorder = KELVANE_DRIVER_DIR "/command_recorder";
 
+// A command line as the runner hands it down: the interpreter and its arguments.
+CommandToRun CommandLine(std::string interpreter, std::vector<std::string> arguments) {
+  return {{'E', 1},
+          arguments.size() == 2 ? arguments[1] : "",
+          std::move(interpreter),
+          std::move(arguments)};
+}
+
 // Nothing of the program is left unreaped.
 void ExpectNoChildren() {
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
@@ -34,14 +42,14 @@ TEST(PosixCommandHost, StartsTheInterpreterWithItsArgumentsAndTheEnvironmentUnch
                                                 "EMPTY=", "SPACED=a  b"};
   PosixCommandHost host(environment, -1);
 
-  EXPECT_EQ(host.RunAndWait(kRecorder, {"-c", "go  \"x y\" "}), Result::kStarted);
+  EXPECT_EQ(host.RunAndWait(CommandLine(kRecorder, {"-c", "go  \"x y\" "})), Result::kStarted);
   const std::string recorded = directory.ReadFile("record");
   EXPECT_EQ(RecordedLines(recorded, "arg "),
             (std::vector<std::string>{kRecorder, "-c", "go  \"x y\" "}));
   EXPECT_EQ(RecordedLines(recorded, "env "), environment);
 
   directory.WriteFile("record", "");
-  EXPECT_EQ(host.RunAndWait(kRecorder, {}), Result::kStarted);
+  EXPECT_EQ(host.RunAndWait(CommandLine(kRecorder, {})), Result::kStarted);
   EXPECT_EQ(RecordedLines(directory.ReadFile("record"), "arg "),
             std::vector<std::string>{kRecorder});
   ExpectNoChildren();
@@ -58,7 +66,7 @@ TEST(PosixCommandHost, GivesTheCommandTheSignalsThatTheProgramIgnoresAtTheirDefa
   }
 
   PosixCommandHost host({"KELVANE_RECORD=" + (directory.Path() / "record").string()}, -1);
-  const Result result = host.RunAndWait(kRecorder, {});
+  const Result result = host.RunAndWait(CommandLine(kRecorder, {}));
   for (int index = 0; index < 4; ++index) sigaction(signalNumbers[index], &saved[index], nullptr);
 
   EXPECT_EQ(result, Result::kStarted);
@@ -81,7 +89,7 @@ TEST(PosixCommandHost, IgnoresInterruptsWhileTheCommandRunsAndRestoresThemAfter)
 
   PosixCommandHost host({}, -1);
   // Ctrl-C and Ctrl-\ at the terminal reach the program too while the command runs.
-  EXPECT_EQ(host.RunAndWait("/bin/sh", {"-c", "kill -INT $PPID; kill -QUIT $PPID"}),
+  EXPECT_EQ(host.RunAndWait(CommandLine("/bin/sh", {"-c", "kill -INT $PPID; kill -QUIT $PPID"})),
             Result::kStarted);
 
   struct sigaction interruptAfter {};
@@ -98,7 +106,7 @@ TEST(PosixCommandHost, ReturnsStartedWhateverTheCommandDoesAndReapsIt) {
   for (const char* command :
        {"exit 0", "exit 7", "no-such-command-here 2>/dev/null", "kill -9 $$"}) {
     SCOPED_TRACE(command);
-    EXPECT_EQ(host.RunAndWait("/bin/sh", {"-c", command}), Result::kStarted);
+    EXPECT_EQ(host.RunAndWait(CommandLine("/bin/sh", {"-c", command})), Result::kStarted);
     ExpectNoChildren();
   }
 }
@@ -124,7 +132,7 @@ TEST(PosixCommandHost, ReportsAFailedStartAsFailed) {
   PosixCommandHost host({}, -1);
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    EXPECT_EQ(host.RunAndWait(testCase.path, {"-c", "true"}), Result::kFailed);
+    EXPECT_EQ(host.RunAndWait(CommandLine(testCase.path, {"-c", "true"})), Result::kFailed);
   }
   ExpectNoChildren();
 }
@@ -142,7 +150,8 @@ TEST(PosixCommandHost, KeepsWaitingWhenASignalInterruptsTheWait) {
 
   PosixCommandHost host({}, -1);
   const std::string done = (directory.Path() / "done").string();
-  const Result result = host.RunAndWait("/bin/sh", {"-c", "sleep 0.3; : > '" + done + "'"});
+  const Result result =
+      host.RunAndWait(CommandLine("/bin/sh", {"-c", "sleep 0.3; : > '" + done + "'"}));
 
   itimerval stop{};
   setitimer(ITIMER_REAL, &stop, nullptr);
