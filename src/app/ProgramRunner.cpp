@@ -60,42 +60,13 @@ PosixTerminal::Options TerminalOptions(const HostSettings& hostSettings) {
 
 }  // namespace
 
-// The start of the process, step by step as this host has it:
-// - The system version (below 2.0 a silent end, below 2.10 "Requires DOS 2.10
-//   or later"): every call the program makes is POSIX, so there is no version
-//   to check and this cannot fail.
-// - One data area of at most 64 KB, the rest of memory given back for the
-//   commands, and the check that it reaches the top of the stack ("Out of
-//   memory" 0x9802): a command is a process of its own with memory of its own,
-//   and the program's memory grows as it needs, so there is nothing to give back
-//   or to check.
-// - Standard input, output and error that are closed have been opened on
-//   /dev/null by KelvaneMain, before anything else was opened.
-// - The low-level handlers and the fault handlers: the crash handler takes
-//   every fatal signal (division by zero among them) and ends with the
-//   low-level fault report. The program's arithmetic is single precision, whose
-//   overflow the number services report themselves as error 6, and device
-//   errors come back from each call as errno, which the file layer turns into
-//   its error numbers: there is no trap left to install a handler for.
-//   SIGTERM, SIGHUP and every other signal whose default ends the process
-//   end the program through the close-down, SIGINT is the break key,
-//   SIGWINCH a resize, SIGTSTP and SIGCONT job control (InstallSignalHandlers).
-// - StartScreen: the terminal (standard output when it is one, else the
-//   controlling terminal, else none and the screen draws nothing) in raw mode.
-// - Whether standard input and output are the console: each must be that
-//   same terminal (a terminal, and the same device as the one in use).
-// - The break-checking setting: the terminal's signal keys (ISIG) as the user
-//   has them are part of the terminal's own settings, which the terminal keeps
-//   from the start; raw mode switches them off, and the terminal's own
-//   settings, with them, come back around every command and at the end. The
-//   settings as found at the start are the ones given back, so the end leaves
-//   the terminal exactly as it was found.
-// - The 256-byte sound buffer and the stack check ("Out of stack space"): the
-//   program makes no sound, and the stack grows as it needs up to the system's
-//   limit, past which the crash handler reports the fault; neither can fail.
-// - The keyboard watcher: installed at the end of the start. It watches the
-//   terminal's keys whenever the terminal can be read, also when replies come
-//   from redirected standard input, and the printer echo prints through lp.
+// The start of the process. Of the process layer's start-up steps, these have nothing
+// to do on this host and cannot fail: the system version (every call is
+// POSIX), giving memory back and the stack and sound-buffer checks (a command
+// is a process of its own, memory and stack grow as needed), and the fault
+// traps (the crash handler takes every fatal signal; overflow and device
+// errors come back from each call). The break setting is the terminal's ISIG,
+// given back with its own settings around every command and at the end.
 int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
                const std::function<void()>& closeAllChannels, NumberParser parseNumber,
                const HostSettings& hostSettings) {
