@@ -1,8 +1,8 @@
 # `make package`: a Debian package of what the install rules put in place,
 # under /usr. Its version is the project's with the package's revision, its
 # run-time dependencies those that dpkg-shlibdeps finds for the program (the C
-# library, the C++ runtime). tools/make-package.sh builds it with Debian's
-# hardening flags.
+# library, the C++ runtime, libacl and libattr). tools/make-package.sh builds
+# it with Debian's hardening flags.
 # The first package of this version; a new one of the same version counts up.
 set(KELVANE_DEBIAN_REVISION 1)
 

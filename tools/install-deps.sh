@@ -3,7 +3,8 @@
 # those that are missing, so a machine that has them all is left alone.
 #   tools/install-deps.sh build|package|test|bench|fuzz...
 set -euo pipefail
-build=(cmake ninja-build g++ make)
+# libacl and libattr: the colour save keeps the old file's access list and attributes.
+build=(cmake ninja-build g++ make libacl1-dev libattr1-dev)
 declare -A needs=(
   [build]="${build[*]}"
   # dpkg-buildflags and dpkg-shlibdeps; file, which CPack reads the program with.
