@@ -8,18 +8,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
+#include "console/posix/processes/ProgramSearch.h"
 #include "console/posix/signals/Signals.h"
 
 namespace kelvane {
 namespace {
 
 constexpr int kSignalsIgnoredByTheProgram[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
-// Where a program is looked for when there is no PATH, as the C library has it.
-constexpr const char* kDefaultSearchPath = "/bin:/usr/bin";
-constexpr std::size_t kLongestPath = 4096;
 
 // What the child is to do, worked out before the vfork: the child may only
 // make system calls.
@@ -28,44 +25,10 @@ struct ChildPlan {
   char* const* argv;
   char* const* envp;
   const ChildStart* how;
-  // For a search: where to look; nullptr for a program named by its path.
-  const char* searchPath;
   sigset_t mask;
   // The child's report of a failed start, read once it has gone.
   volatile int error = 0;
 };
-
-// A program on the search path, tried directory by directory as posix_spawnp
-// does: a directory where it is missing is passed over, one where it may not
-// be run is remembered, any other failure ends the search. Returns the error.
-int ExecSearched(const ChildPlan& plan) {
-  const std::size_t nameLength = std::strlen(plan.program);
-  bool denied = false;
-  for (const char* entry = plan.searchPath;; ++entry) {
-    const char* const end = std::strchr(entry, ':');
-    const std::size_t length =
-        end != nullptr ? static_cast<std::size_t>(end - entry) : std::strlen(entry);
-    char path[kLongestPath];
-    if (length + nameLength + 2 <= sizeof path) {
-      // An empty entry is the current directory.
-      std::size_t at = 0;
-      if (length == 0) path[at++] = '.';
-      std::memcpy(path + at, entry, length);
-      at += length;
-      path[at++] = '/';
-      std::memcpy(path + at, plan.program, nameLength + 1);
-      execve(path, plan.argv, plan.envp);
-      if (errno == EACCES) {
-        denied = true;
-      } else if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE && errno != ENODEV &&
-                 errno != ETIMEDOUT) {
-        return errno;
-      }
-    }
-    if (end == nullptr) return denied ? EACCES : ENOENT;
-    entry = end;
-  }
-}
 
 // In the vfork child, which shares the program's memory until it execs: every
 // signal arrives blocked, since a handler of the program run here would change
@@ -94,24 +57,26 @@ int ExecSearched(const ChildPlan& plan) {
     if (dup2(1, 2) < 0) fail();
   }
   sigprocmask(SIG_SETMASK, &plan.mask, nullptr);
-  if (plan.searchPath != nullptr) {
-    errno = ExecSearched(plan);
-  } else {
-    execve(plan.program, plan.argv, plan.envp);
-  }
+  execve(plan.program, plan.argv, plan.envp);
   fail();
   _exit(127);
+}
+
+// The file to start: a program named without a slash is looked for on the
+// program's PATH when the start asks for it.
+std::optional<std::string> ProgramToStart(const std::string& program, const ChildStart& how) {
+  if (!how.searchPath || program.find('/') != std::string::npos) return program;
+  const char* path = std::getenv("PATH");
+  return FindProgram(program, path != nullptr ? path : kDefaultSearchPath);
 }
 
 }  // namespace
 
 int StartChild(const std::string& program, char* const argv[], char* const envp[],
                const ChildStart& how, pid_t& child) {
-  ChildPlan plan{program.c_str(), argv, envp, &how, nullptr, {}};
-  if (how.searchPath && program.find('/') == std::string::npos) {
-    const char* path = std::getenv("PATH");
-    plan.searchPath = path != nullptr ? path : kDefaultSearchPath;
-  }
+  const std::optional<std::string> file = ProgramToStart(program, how);
+  if (!file) return ENOENT;
+  ChildPlan plan{file->c_str(), argv, envp, &how, {}};
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &plan.mask);

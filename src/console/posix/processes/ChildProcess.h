@@ -13,7 +13,8 @@ namespace kelvane {
 // itself at their defaults (SIGPIPE and SIGXFSZ always, SIGINT and SIGQUIT while
 // a command runs), since an ignored signal would stay ignored across the exec.
 struct ChildStart {
-  // The program is looked for on PATH when its name has no slash.
+  // The program is looked for on PATH when its name has no slash (on
+  // kDefaultSearchPath when the program has no PATH).
   bool searchPath = false;
   // A process group of its own, out of reach of the terminal's signal keys.
   bool ownProcessGroup = false;
@@ -30,7 +31,9 @@ struct ChildStart {
 // Every signal is blocked from before the vfork until the child has put each
 // signal the program handles or ignores back to its default: no handler of the
 // program runs in the child, and a signal for the program that comes meanwhile
-// waits, blocked, until the program has its mask back.
+// waits, blocked, until the program has its mask back. (posix_spawn does the
+// same, but costs about 3% more per command, more than a command may cost over
+// its floor: FloorBench.)
 int StartChild(const std::string& program, char* const argv[], char* const envp[],
                const ChildStart& how, pid_t& child);
 

@@ -35,7 +35,7 @@ std::optional<std::string> FindProgram(std::string_view program, std::string_vie
 
 ProgramLookup ProgramLookupOf(const std::vector<std::string>& environment) {
   constexpr std::string_view kPathEntry = "PATH=";
-  std::string path = "/usr/bin:/bin";
+  std::string path = kDefaultSearchPath;
   for (const std::string& entry : environment) {
     if (entry.starts_with(kPathEntry)) {
       path = entry.substr(kPathEntry.size());

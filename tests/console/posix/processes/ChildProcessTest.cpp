@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "console/posix/processes/ChildProcess.h"
+#include "console/posix/processes/ProgramSearch.h"
 #include "console/posix/signals/Signals.h"
+#include "support/TempDirectory.h"
 
 extern char** environ;
 
@@ -58,6 +64,57 @@ TEST(StartChild, TakesStandardInputFromTheDescriptorGivenAndCanDiscardItsOutput)
   char byte = 0;
   EXPECT_EQ(read(output[0], &byte, 1), 0);
   close(output[0]);
+}
+
+// The program's PATH for as long as it lives; nullptr unsets it.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const char* path) {
+    if (const char* old = std::getenv("PATH")) saved = old;
+    if (path != nullptr) {
+      setenv("PATH", path, 1);
+    } else {
+      unsetenv("PATH");
+    }
+  }
+  ~ScopedPath() {
+    if (saved) {
+      setenv("PATH", saved->c_str(), 1);
+    } else {
+      unsetenv("PATH");
+    }
+  }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  std::optional<std::string> saved;
+};
+
+// The status of a start of name looked for on the path, or the start's error.
+int StartSearched(std::string name) {
+  char* const argv[] = {name.data(), nullptr};
+  pid_t child = -1;
+  if (const int error = StartChild(name, argv, environ, {.searchPath = true}, child); error != 0) {
+    return error;
+  }
+  return WaitForChild(child).value_or(-1);
+}
+
+// Without a PATH a program is looked for where the board check looks for it.
+TEST(StartChild, LooksForAProgramNamedWithoutASlashOnThePathOrWhereTheCheckLooks) {
+  testing::TempDirectory directory;
+  directory.WriteFile("stand-in", "#!/bin/sh\nexit 7\n");
+  ASSERT_EQ(chmod((directory.Path() / "stand-in").c_str(), 0755), 0);
+  {
+    const ScopedPath path(("/nonexistent:" + directory.Path().string()).c_str());
+    EXPECT_EQ(StartSearched("stand-in"), 7 << 8);
+    EXPECT_EQ(StartSearched("false"), ENOENT);
+  }
+  const ScopedPath noPath(nullptr);
+  ASSERT_TRUE(ProgramLookupOf({})("false")) << kDefaultSearchPath;
+  EXPECT_EQ(StartSearched("false"), 1 << 8);
+  EXPECT_EQ(StartSearched("stand-in"), ENOENT);
 }
 
 TEST(WaitForChild, GivesUpAtTheDeadlineWhileTheChildRuns) {
