@@ -161,6 +161,37 @@ TEST(PutReplacementInPlace, SyncsTheNewFileThenRenamesItThenSyncsItsDirectory) {
   }
 }
 
+// A rename that the system refuses (another user's file in a sticky
+// directory, a directory without write access, a read-only mount): the save
+// stops with its error, the old file keeps its contents and the new one is gone.
+TEST(PutReplacementInPlace, ARefusedRenameStopsTheSaveAndLeavesTheOldFileAlone) {
+  const struct {
+    int refusal;
+    MessageKey error;
+  } cases[] = {{EPERM, errors::kPathFileAccessError},
+               {EACCES, errors::kPathFileAccessError},
+               {EROFS, errors::kPermissionDenied}};
+  for (const auto [refusal, expected] : cases) {
+    SCOPED_TRACE(std::strerror(refusal));
+    TempDirectory directory;
+    directory.WriteFile("COLORS.CHG", "old\r\n");
+    FileChannels files;
+    files.OpenFile("O", 2, "colors.chg");
+    WriteLines(files, 2, 5);
+    MessageKey error = 0;
+    {
+      DiskCallRecording recording;
+      recording.FailCall(1, refusal);
+      error = RaisedError([&] { files.CloseChannels({2}); });
+      EXPECT_EQ(recording.Calls().size(), 2u) << recording.Transcript();
+    }
+    EXPECT_EQ(error, expected);
+    EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"COLORS.CHG"});
+    EXPECT_EQ(directory.ReadFile("COLORS.CHG"), "old\r\n");
+    EXPECT_EQ(RaisedError([&] { files.SelectOutput(2); }), errors::kBadFileNameOrNumber);
+  }
+}
+
 // Holds a file open and locked, as a save that is writing its new file does.
 class LockedFile {
  public:

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <filesystem>
 #include <future>
 #include <regex>
 #include <sstream>
@@ -13,6 +14,7 @@
 
 #include "support/BoardFixture.h"
 #include "support/RunRedirected.h"
+#include "support/TempDirectory.h"
 
 namespace kelvane::testing {
 namespace {
@@ -61,6 +63,19 @@ TEST(CommandLog, NotesEveryCommandWithHowItEndedAfterWhatWasThere) {
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_TRUE(std::regex_search(lines[3], std::regex(R"( after 0\.[3-9]\d\d s: sleep)")))
       << lines[3];
+}
+
+// A relative log name is where the command line was given: the log is opened
+// before the program enters the board directory of -d.
+TEST(CommandLog, ARelativeLogWithABoardDirectoryIsWhereTheCommandWasGiven) {
+  const BoardFixture board;
+  const TempDirectory start;
+  const RedirectedRun run =
+      RunRedirected({KELVANE_BINARY, "--log", "k.log", "-d", board.Path().string()}, "b\rq\r",
+                    start.Path(), board.Environment(), [](pid_t) {});
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  EXPECT_EQ(Lines(start.ReadFile("k.log")).size(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(board.Path() / "k.log"));
 }
 
 TEST(CommandLog, ConsolesSharingALogNeverCutIntoEachOthersLines) {

@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <utility>
 
 extern "C" {
 int __real_fsync(int fd);
@@ -21,6 +22,17 @@ std::vector<DiskCall>* recorded = nullptr;
 // What runs before the call numbered actionAt is made, once.
 std::function<void()> beforeAction;
 std::size_t actionAt = 0;
+
+// The call numbered failAt fails with failError in place of being made.
+std::size_t failAt = 0;
+int failError = 0;
+
+// The call's result: made, or failed as the test asked.
+int Make(const std::function<int()>& call) {
+  if (failError == 0 || recorded == nullptr || recorded->size() != failAt) return call();
+  errno = std::exchange(failError, 0);
+  return -1;
+}
 
 void RunActionBeforeCall() {
   if (recorded == nullptr || !beforeAction || recorded->size() != actionAt) return;
@@ -54,6 +66,7 @@ DiskCallRecording::DiskCallRecording() {
 
 DiskCallRecording::~DiskCallRecording() {
   beforeAction = nullptr;
+  failError = 0;
   delete recorded;
   recorded = nullptr;
 }
@@ -63,6 +76,11 @@ const std::vector<DiskCall>& DiskCallRecording::Calls() const { return *recorded
 void DiskCallRecording::BeforeCall(std::size_t index, std::function<void()> action) {
   actionAt = index;
   beforeAction = std::move(action);
+}
+
+void DiskCallRecording::FailCall(std::size_t index, int error) {
+  failAt = index;
+  failError = error;
 }
 
 std::vector<std::string> DiskCallRecording::StepsOf(const std::filesystem::path& savedFile) const {
@@ -108,7 +126,7 @@ int __wrap_fsync(int fd) {
   RunActionBeforeCall();
   struct stat status {};
   const bool known = recorded != nullptr && fstat(fd, &status) == 0;
-  const int result = __real_fsync(fd);
+  const int result = kelvane::testing::Make([fd] { return __real_fsync(fd); });
   if (known) {
     const int error = errno;
     DiskCall call = kelvane::testing::CallOn(DiskCall::Kind::kFsync, status);
@@ -123,7 +141,7 @@ int __wrap_rename(const char* from, const char* to) {
   RunActionBeforeCall();
   struct stat status {};
   const bool known = recorded != nullptr && lstat(from, &status) == 0;
-  const int result = __real_rename(from, to);
+  const int result = kelvane::testing::Make([=] { return __real_rename(from, to); });
   if (known) {
     const int error = errno;
     DiskCall call = kelvane::testing::CallOn(DiskCall::Kind::kRename, status);

@@ -12,9 +12,9 @@ namespace kelvane::testing {
 
 // The calls that put data on disk for good, as the program's own code made
 // them: its fsync and rename calls are linked to recorders that note each one
-// and then make it (tests/CMakeLists.txt links the test programs that use this
-// with --wrap=fsync,--wrap=rename). The system's libraries, the standard
-// library's filesystem among them, are not recorded.
+// and then make it, or fail it where a test says so (tests/CMakeLists.txt links the test programs
+// that use this with --wrap=fsync,--wrap=rename). The system's libraries, the standard library's
+// filesystem among them, are not recorded.
 struct DiskCall {
   enum class Kind { kFsync, kRename };
   Kind kind = Kind::kFsync;
@@ -48,6 +48,11 @@ class DiskCallRecording {
   // Runs action just before the call numbered index (from 0) is made: a
   // termination noted at a chosen step of a save.
   void BeforeCall(std::size_t index, std::function<void()> action);
+  // Has the call numbered index (from 0) fail with the error given, without
+  // making it, as the system would refuse it (a rename in a sticky directory
+  // of another user's file, a device that fails the sync); it is recorded
+  // with the result -1.
+  void FailCall(std::size_t index, int error);
 
   // Every call, one Describe() per line.
   std::string Transcript() const;

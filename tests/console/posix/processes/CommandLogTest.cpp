@@ -143,6 +143,30 @@ TEST(CommandLog, DropsAndCountsTheLinesThatAStalledLogDoesNotTake) {
             0);
 }
 
+// Only the first line a stalled log does not take is waited for; the lines
+// after it are tried without waiting until it takes one, so eight utilities
+// on a stuck log cost the console one wait, not eight.
+TEST(CommandLog, LinesAfterOneAStalledLogDidNotTakeAreTriedWithoutWaiting) {
+  EXPECT_EQ(testing::ExitStatusInChild(
+                [] {
+                  StalledLog stalled;
+                  if (!stalled.log) return 2;
+                  using Clock = std::chrono::steady_clock;
+                  const Clock::time_point start = Clock::now();
+                  stalled.log->Note(ARun("first"));
+                  const Clock::time_point waited = Clock::now();
+                  for (int line = 0; line < 7; ++line) stalled.log->Note(ARun("later"));
+                  const Clock::time_point end = Clock::now();
+                  const auto wait = std::chrono::milliseconds(CommandLog::kStalledLogWaitMs);
+                  // The first waits its while; the seven after it together take
+                  // less than one wait.
+                  if (waited - start < wait * 9 / 10) return 3;
+                  return end - waited < wait ? 0 : 1;
+                },
+                kWellWithin),
+            0);
+}
+
 TEST(CommandLog, ATerminationEndsTheWaitForAStalledLogAtOnce) {
   EXPECT_EQ(testing::ExitStatusInChild(
                 [] {
