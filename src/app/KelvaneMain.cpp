@@ -101,11 +101,11 @@ int RunSetup(const CommandLine& options) {
     const std::size_t equals = pair.find('=');
     request.sets.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
   }
-  if (request.sets.empty() && !request.repair) {
-    SayOnStandardError(isatty(0) && isatty(1)
-                           ? "the setup screen is not built yet; set the board with --setup DIR "
-                             "--set KEY=VALUE (kelvane(1) lists the keys)"
-                           : "--setup without --set or --repair needs a terminal for its screen");
+  // Without a terminal it only lists what it would repair.
+  if (request.sets.empty() && !request.repair && isatty(0) && isatty(1)) {
+    SayOnStandardError(
+        "the setup screen is not built yet; set the board with --setup DIR --set KEY=VALUE "
+        "(kelvane(1) lists the keys)");
     return kUsageStatus;
   }
   if (const auto unknown = UnknownSetupKey(request)) {

@@ -94,10 +94,6 @@ TEST(SetupScript, RefusesAndWritesNothing) {
        1,
        "kelvane: setting.1: the colour switch is \"yes\", neither YES nor NO"},
       {"a pair without =", {"--set", "title"}, 2, "kelvane: option '--set' needs KEY=VALUE"},
-      {"neither --set nor a terminal",
-       {},
-       2,
-       "kelvane: --setup without --set or --repair needs a terminal for its screen\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -140,12 +136,21 @@ TEST(SetupScript, RepairsLineEndsOnlyWithRepair) {
   files.kelvane = "YES\nCOM1\n38400\nNIGHTOWL\nANSI\necho after\nedit UTILS.CNF\n";
   const BoardFixture board(files);
   const KelvaneIn setup{board.Path(), board.Environment()};
-  const RedirectedRun listed = setup.Run({"--setup", "--set", "setting.4=OWL"});
-  EXPECT_EQ(listed.exitStatus, 1);
+  const RedirectedRun listed = setup.Run({"--setup"});
+  EXPECT_EQ(listed.exitStatus, 0);
+  EXPECT_EQ(listed.errors, "");
   EXPECT_NE(listed.output.find("can be repaired with --repair: kelvane.cnf:1: this line ends "
                                "with LF alone, not CR LF (7 lines do)"),
             std::string::npos)
       << listed.output;
+  EXPECT_NE(listed.output.find("Nothing was written"), std::string::npos) << listed.output;
+  EXPECT_EQ(board.ReadFile("kelvane.cnf"), files.kelvane);
+  // A value set in a file whose lines a run misreads is refused.
+  const RedirectedRun refused = setup.Run({"--setup", "--set", "setting.4=OWL"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.errors.find("kelvane.cnf: its lines do not all end in CR LF"),
+            std::string::npos)
+      << refused.errors;
   EXPECT_EQ(board.ReadFile("kelvane.cnf"), files.kelvane);
 
   const RedirectedRun repaired = setup.Run({"--setup", "--repair", "--set", "setting.4=OWL"});

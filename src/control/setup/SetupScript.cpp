@@ -112,6 +112,12 @@ SetupOutcome RunSetupScript(FileChannels& files, const BoardCheckHost& host,
     }
   }
   const bool newBoard = draft.IsNewBoard();
+  if (request.sets.empty() && !request.repair) {
+    outcome.report += newBoard ? "The board holds none of the four files; --set or --repair makes "
+                                 "them.\n"
+                               : "Nothing was written: --set sets values, --repair repairs.\n";
+    return outcome;
+  }
   if (!draft.AnyChanged() && !newBoard) {
     outcome.report += "Nothing to write: the board holds these values already.\n";
     return outcome;

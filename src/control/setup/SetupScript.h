@@ -36,7 +36,8 @@ struct SetupOutcome {
 std::optional<std::string> UnknownSetupKey(const SetupRequest& request);
 
 // Runs the request on the board of the current directory (a new board when it
-// has none of the four files). Values come in the glyphs of the command line's
+// has none of the four files). With neither a value nor --repair it only lists
+// the repairs the board has, and writes nothing. Values come in the glyphs of the command line's
 // character set and are taken to code page 437 (a UTF-8 é becomes 0x82); a
 // character with no glyph there is refused. All values set or none: one that
 // is refused, or that would stop a run, writes nothing. No channel may be open.
