@@ -93,7 +93,7 @@ InputToken Ss3(Bytes bytes, bool timedOut) {
           .final = bytes[index]};
 }
 
-// ESC P or ESC ] ..., up to its terminator.
+// ESC P, ESC ] or ESC _ ..., up to its terminator.
 InputToken String(Bytes bytes, bool timedOut) {
   const std::uint8_t introducer = bytes[1];
   for (std::size_t index = 2; index < bytes.size() && index < kLongestString; ++index) {
@@ -149,6 +149,7 @@ InputToken NextInputToken(std::span<const std::uint8_t> bytes, bool timedOut, bo
       return Ss3(bytes, timedOut);
     case 'P':
     case ']':
+    case '_':
       return String(bytes, timedOut);
     default:
       return LoneEsc();

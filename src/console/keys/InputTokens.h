@@ -27,8 +27,9 @@ struct InputToken {
     kSs3,
     // ESC [ [ and a `final` byte: the Linux console's function keys.
     kLinuxConsole,
-    // ESC P (DCS) or ESC ] (OSC), `introducer` 'P' or ']', then `text` up to
-    // the string terminator ESC \ (or BEL after OSC).
+    // ESC P (DCS), ESC ] (OSC) or ESC _ (APC, which carries kitty's graphics
+    // answers), `introducer` 'P', ']' or '_', then `text` up to the string
+    // terminator ESC \ (or BEL after OSC).
     kString,
     // Bytes that make no token and are dropped whole: a broken or unfinished
     // UTF-8 character, a sequence broken off by a byte that cannot be in it,

@@ -50,9 +50,9 @@ struct KeyDialect {
 // after the last one, so a lone Esc is the Esc key and a started sequence will
 // not be completed. A CSI sequence ending in R is always taken as a cursor
 // position report, never as F3 with modifiers. A sequence that does not
-// parse, one that no row names, and a DCS or OSC string (an answer that came
-// late), is dropped whole. `insideSequence` carries sequenceGoesOn from the
-// bytes decoded before.
+// parse, one that no row names, and a DCS, OSC or APC string (an answer that
+// came late), is dropped whole. `insideSequence` carries sequenceGoesOn from
+// the bytes decoded before.
 //
 // The cursor keys are read as they come in normal cursor-key mode, the mode
 // the program keeps the terminal in: there SS3 with an arrow's letter and no

@@ -150,9 +150,12 @@ TEST(NextInputToken, Ss3AndTheLinuxConsolesFunctionKeys) {
   });
 }
 
-TEST(NextInputToken, DcsAndOscStringsUpToTheirTerminator) {
+TEST(NextInputToken, DcsOscAndApcStringsUpToTheirTerminator) {
   ExpectTokens({
       {"\x1bP1$r0m\x1b\\x", "string 9 P [1$r0m]", "string 9 P [1$r0m]"},
+      // kitty's answer to a graphics command, come after the program that asked
+      {"\x1b_Gi=1;OK\x1b\\", "string 11 _ [Gi=1;OK]", "string 11 _ [Gi=1;OK]"},
+      {"\x1b_Gi=1;OK", "incomplete 0", "byte 1 27"},
       {"\x1b]11;rgb:0/0/0\x07", "string 15 ] [11;rgb:0/0/0]", "string 15 ] [11;rgb:0/0/0]"},
       {"\x1b]0;t\x1b\\", "string 7 ] [0;t]", "string 7 ] [0;t]"},
       // BEL ends only OSC

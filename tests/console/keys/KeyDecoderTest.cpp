@@ -772,6 +772,7 @@ TEST(DecodeKey, TerminalAnswersAndMarksAreNoKeys) {
            "\x1b[5 70H",             //
            "\x1bP1$r0m\x1b\\",       // a status string that came late
            "\x1b]11;rgb:0/0/0\x07",  // an OSC answer
+           "\x1b_Gi=1;OK\x1b\\",     // an APC answer (kitty graphics)
        }) {
     SCOPED_TRACE(::testing::PrintToString(std::string(bytes)));
     const DecodedInput decoded = Decode(bytes);

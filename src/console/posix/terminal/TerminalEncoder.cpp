@@ -37,6 +37,10 @@ constexpr std::string_view kInsertOff = "\x1b[4l";
 // Every mouse tracking mode (X10, clicks, drags, all motion): reports left on
 // by a command would come in as typed text.
 constexpr std::string_view kMouseReportsOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l";
+// Bracketed paste, which a command may leave on: a paste would come in framed
+// by marks the program has no use for, and a shell run after the program
+// would get them too.
+constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
 // Normal cursor keys, the mode the key decoder reads: in application mode the
 // arrows come as SS3, which is PuTTY's Ctrl with the arrow in normal mode.
 constexpr std::string_view kNormalCursorKeys = "\x1b[?1l";
@@ -121,6 +125,7 @@ void TerminalEncoder::TakeModes() {
   out += kInsertOff;
   out += kOriginOff;
   out += kMouseReportsOff;
+  out += kBracketedPasteOff;
   out += kNormalCursorKeys;
   out += kRegionReset;
   region.reset();
@@ -136,6 +141,7 @@ void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int curso
   realAttribute.reset();
   if (normalScreen) out += kNormalScreen;
   out += kNormalKeys;
+  out += kBracketedPasteOff;
   if (cursorAt) {
     out += kRegionReset;
     out += kOriginOff;

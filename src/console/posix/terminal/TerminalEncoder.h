@@ -64,20 +64,21 @@ class TerminalEncoder {
   void ResetRegion();
   void HideCursor();
   // After anything else had the terminal (the shell before the start, a
-  // command, a stop): insert and origin mode off, mouse reports off, normal
-  // cursor keys and the full screen as the scrolling region, whatever was
-  // left, so that cursor addressing and drawing mean what the program means
-  // and only keys come in, as the key decoder reads them. The cursor goes home.
+  // command, a stop): insert and origin mode off, mouse reports and bracketed
+  // paste off, normal cursor keys and the full screen as the scrolling
+  // region, whatever was left, so that cursor addressing and drawing mean what
+  // the program means and only keys come in, as the key decoder reads them.
+  // The cursor goes home.
   void TakeModes();
   // At the end: the terminal as a shell expects it, whatever the program or a
   // command left: colours reset (before anything else, so that nothing is
   // ever erased in the program's colours), the normal screen buffer where
   // `normalScreen` says a command may have left the alternate one on, normal
-  // cursor keys and keypad, the full screen as scrolling region, origin and
-  // insert mode off, autowrap on, and the cursor shown in a shape (a
-  // DECSCUSR number, 0 the terminal's default), at `cursorAt`, or where it
-  // stands when that is nullopt (origin mode is then left alone, since
-  // switching it homes the cursor). `blankRow` is erased once the colours are
+  // cursor keys and keypad, bracketed paste off, the full screen as scrolling
+  // region, origin and insert mode off, autowrap on, and the cursor shown in a
+  // shape (a DECSCUSR number, 0 the terminal's default), at `cursorAt`, or
+  // where it stands when that is nullopt (origin mode is then left alone,
+  // since switching it homes the cursor). `blankRow` is erased once the colours are
   // reset, in the terminal's own colours; only with `cursorAt`, since without
   // it the screen is a command's.
   void GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle, bool normalScreen,

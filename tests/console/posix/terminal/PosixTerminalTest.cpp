@@ -383,7 +383,7 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
   // hidden, then colours sent afresh and the region set again.
   EXPECT_EQ(Draw({7, 3}, "x", 0x1E),
             "\x1b[4l\x1b[?6l"
-            "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+            "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?2004l"
             "\x1b[?1l"
             "\x1b[r\x1b[?25l\x1b[7;3H\x1b[0;93;44mx");
   terminal->ScrollUp(1, 24, 0x1E);
@@ -443,13 +443,13 @@ TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {
   // so in the terminal's own; not on a screen a command has.
   const Case cases[] = {
       {"no row blanked", std::nullopt, false,
-       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"the soft-key row blanked in the terminal's colours", 25, false,
-       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[25H\x1b[2K\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"nothing blanked while a command has the terminal", 25, true,
-       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>"
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b"
        "7\x1b[r\x1b"
        "8\x1b[4l\x1b[?7h\x1b[0 q\x1b[?25h"},
@@ -590,7 +590,7 @@ TEST_F(PtyTerminal, TakesTrueColourAndTheCursorShapeFromTheStartUpAnswers) {
         "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP$q q\x1b\\\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c");
     EXPECT_EQ(Draw({2, 2}, "x", 0x1E),
               "\x1b[4l\x1b[?6l"
-              "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+              "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?2004l"
               "\x1b[?1l"
               "\x1b[r\n\x1b[C" +
                   std::string(c.firstColour) + "x");
@@ -615,7 +615,7 @@ TEST_F(PtyTerminal, PushesTheKittyKeyFlagsWhileItOwnsATerminalThatHasTheProtocol
   terminal->Flush();
   EXPECT_EQ(Output(),
             "\x1b[>1u\x1b[4l\x1b[?6l"
-            "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+            "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?2004l"
             "\x1b[?1l"
             "\x1b[r");
 
@@ -695,7 +695,7 @@ TEST_F(PtyTerminal, AsksATerminalThatCannotTellTheCursorOnlyOnce) {
     terminal->Flush();
     EXPECT_EQ(Output(),
               "\x1b[?7l\x1b[4l\x1b[?6l"
-              "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+              "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?2004l"
               "\x1b[?1l"
               "\x1b[r\x1b[?25l")
         << "no query written";

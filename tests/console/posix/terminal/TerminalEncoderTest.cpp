@@ -193,11 +193,11 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
   const Step scroll = [](TerminalEncoder& e) { e.ScrollUp(1, 24, 0x07); };
   const Step take = [](TerminalEncoder& e) { e.TakeModes(); };
   const Case cases[] = {
-      {"take: insert, origin and mouse reports off, normal cursor keys, the full region, the "
-       "cursor home",
+      {"take: insert, origin, mouse reports and bracketed paste off, normal cursor keys, the "
+       "full region, the cursor home",
        kSixteenColors, Steps({scroll, Glyph({10, 4})}), Steps({take, Glyph({1, 2})}),
        "\x1b[4l\x1b[?6l"
-       "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l"
+       "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?2004l"
        "\x1b[?1l"
        "\x1b[r\x1b[Cx"},
       {"the region set again at the next scroll", kSixteenColors, Steps({scroll, take}), scroll,
@@ -208,18 +208,18 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
        [](TerminalEncoder& e) {
          e.GiveBack(ScreenPosition{5, 4}, 0, false, std::nullopt);
        },
-       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"give back the normal screen a command may have left", kSixteenColors,
        Steps({scroll, Glyph({5, 1}, 0x1E)}),
        [](TerminalEncoder& e) {
          e.GiveBack(ScreenPosition{5, 4}, 0, true, std::nullopt);
        },
-       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>"
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"give back where a command left the cursor, in the shape found", kSixteenColors, kNothing,
        [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 6, true, std::nullopt); },
-       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>"
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b"
        "7\x1b[r\x1b"
        "8\x1b[4l\x1b[?7h\x1b[6 q\x1b[?25h"},
@@ -231,11 +231,11 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
        [](TerminalEncoder& e) {
          e.GiveBack(ScreenPosition{5, 4}, 0, false, 25);
        },
-       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[25H\x1b[2K\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"no row blanked on a screen a command has", kSixteenColors, kNothing,
        [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 0, false, 25); },
-       "\x1b[0m\x1b[?1l\x1b>"
+       "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b"
        "7\x1b[r\x1b"
        "8\x1b[4l\x1b[?7h\x1b[0 q\x1b[?25h"},
