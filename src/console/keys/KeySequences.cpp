@@ -98,13 +98,16 @@ constexpr KeySequence kRows[] = {
     {"\x1bOc", Named(KeyName::kRight, kCtrl), kEvery, kIgnored},
     {"\x1bOd", Named(KeyName::kLeft, kCtrl), kEvery, kIgnored},
     // PuTTY: Ctrl with an arrow in normal cursor-key mode (in application
-    // mode these are the plain arrows, a mode the program never sets).
-    {"\x1bOA", Named(KeyName::kUp, kCtrl), kEvery, kNone},
-    {"\x1bOB", Named(KeyName::kDown, kCtrl), kEvery, kNone},
-    {"\x1bOC", Named(KeyName::kRight, kCtrl), kEvery, kNone},
-    {"\x1bOD", Named(KeyName::kLeft, kCtrl), kEvery, kNone},
+    // mode these are the plain arrows, a mode the program never sets). Emacs's
+    // terminal sends them for the plain arrows, whatever the mode: the rows
+    // below.
+    {"\x1bOA", Named(KeyName::kUp, kCtrl), AllBut(SequenceDialect::kEmacsTerm), kNone},
+    {"\x1bOB", Named(KeyName::kDown, kCtrl), AllBut(SequenceDialect::kEmacsTerm), kNone},
+    {"\x1bOC", Named(KeyName::kRight, kCtrl), AllBut(SequenceDialect::kEmacsTerm), kNone},
+    {"\x1bOD", Named(KeyName::kLeft, kCtrl), AllBut(SequenceDialect::kEmacsTerm), kNone},
     // xterm and most others: F1 to F4, Home and End in application mode, and
-    // Konsole's arrows and F1 to F4 with a modifier (ESC O 5 C).
+    // Konsole's arrows and F1 to F4 with a modifier (ESC O 5 C); Emacs's
+    // terminal: the plain arrows.
     {"\x1bOA", Named(KeyName::kUp), kEvery, kXterm},
     {"\x1bOB", Named(KeyName::kDown), kEvery, kXterm},
     {"\x1bOC", Named(KeyName::kRight), kEvery, kXterm},

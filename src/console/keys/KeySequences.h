@@ -16,11 +16,14 @@ enum class SequenceDialect : std::uint8_t {
   kCommon = 1 << 0,
   // The kitty keyboard protocol's flags are pushed (KittyKeyboardProtocol.h).
   kKeyProtocol = 1 << 1,
+  // Emacs's term and ansi-term (TERM=eterm-color), whose plain arrows are
+  // the SS3 forms that PuTTY sends for Ctrl with an arrow.
+  kEmacsTerm = 1 << 2,
 };
 
 // Every dialect, for whatever goes through them all.
-constexpr SequenceDialect kSequenceDialects[] = {SequenceDialect::kCommon,
-                                                 SequenceDialect::kKeyProtocol};
+constexpr SequenceDialect kSequenceDialects[] = {
+    SequenceDialect::kCommon, SequenceDialect::kKeyProtocol, SequenceDialect::kEmacsTerm};
 
 // A set of dialects.
 using Dialects = std::uint8_t;

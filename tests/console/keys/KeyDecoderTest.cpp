@@ -633,6 +633,25 @@ TEST(DecodeKey, KeysAsEachTerminalSendsThem) {
       {"PuTTY, default settings", "Shift+Left", "\x1b[D"sv,
        NamedKey(KeyName::kLeft)},  // without Shift
       {"PuTTY, default settings", "Ctrl+Up", "\x1bOA"sv, NamedKey(KeyName::kUp, kCtrl)},
+      // Emacs 28's ansi-term in xterm (its own keys, Insert, Ctrl+End, Ctrl+Home,
+      // Shift+Tab and the function keys, send nothing; Esc waits for the next key).
+      {"Emacs 28 ansi-term (eterm-color)", "Enter", "\r"sv, ByteKey(13)},
+      {"Emacs 28 ansi-term (eterm-color)", "Backspace", "\x7f"sv, ByteKey(8)},
+      {"Emacs 28 ansi-term (eterm-color)", "Tab", "\t"sv, ByteKey(9)},
+      {"Emacs 28 ansi-term (eterm-color)", "Left", "\x1bOD"sv, NamedKey(KeyName::kLeft)},
+      {"Emacs 28 ansi-term (eterm-color)", "Right", "\x1bOC"sv, NamedKey(KeyName::kRight)},
+      {"Emacs 28 ansi-term (eterm-color)", "Up", "\x1bOA"sv, NamedKey(KeyName::kUp)},
+      {"Emacs 28 ansi-term (eterm-color)", "Down", "\x1bOB"sv, NamedKey(KeyName::kDown)},
+      {"Emacs 28 ansi-term (eterm-color)", "Home", "\x1b[1~"sv, NamedKey(KeyName::kHome)},
+      {"Emacs 28 ansi-term (eterm-color)", "End", "\x1b[4~"sv, NamedKey(KeyName::kEnd)},
+      {"Emacs 28 ansi-term (eterm-color)", "Delete", "\x1b[3~"sv, NamedKey(KeyName::kDelete)},
+      {"Emacs 28 ansi-term (eterm-color)", "PgUp", "\x1b[5~"sv, NamedKey(KeyName::kPageUp)},
+      {"Emacs 28 ansi-term (eterm-color)", "PgDn", "\x1b[6~"sv, NamedKey(KeyName::kPageDown)},
+      {"Emacs 28 ansi-term (eterm-color)", "Ctrl+Left", "\x1b[1;5D"sv,
+       NamedKey(KeyName::kLeft, kCtrl)},
+      {"Emacs 28 ansi-term (eterm-color)", "Ctrl+Right", "\x1b[1;5C"sv,
+       NamedKey(KeyName::kRight, kCtrl)},
+      {"Emacs 28 ansi-term (eterm-color)", "Alt+Enter", "\x1b\r"sv, ByteKey(13, kAlt)},
       // The Linux console: its terminfo entry (linux) and the kernel's default keymap.
       {"Linux console", "Backspace", "\x7f"sv, ByteKey(8)},
       {"Linux console", "Home", "\x1b[1~"sv, NamedKey(KeyName::kHome)},
@@ -658,10 +677,10 @@ TEST(DecodeKey, KeysAsEachTerminalSendsThem) {
     SCOPED_TRACE(std::string(row.terminal) + ", " + std::string(row.key) + ": " +
                  ::testing::PrintToString(std::string(row.bytes)));
     const std::vector<std::uint8_t> data(row.bytes.begin(), row.bytes.end());
-    const KeyDialect dialect{.eraseCharacter = kDelErase,
-                             .sequences = row.terminal.ends_with("keyboard protocol")
-                                              ? SequenceDialect::kKeyProtocol
-                                              : SequenceDialect::kCommon};
+    SequenceDialect sequences = SequenceDialect::kCommon;
+    if (row.terminal.ends_with("keyboard protocol")) sequences = SequenceDialect::kKeyProtocol;
+    if (row.terminal.ends_with("(eterm-color)")) sequences = SequenceDialect::kEmacsTerm;
+    const KeyDialect dialect{.eraseCharacter = kDelErase, .sequences = sequences};
     DecodedInput decoded = DecodeKey(data, false, dialect);
     // A lone Esc is the Esc key once the short wait is over.
     if (decoded.kind == Kind::kIncomplete) decoded = DecodeKey(data, true, dialect);

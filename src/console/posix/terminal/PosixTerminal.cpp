@@ -85,6 +85,7 @@ PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
   options.glyphs = LocaleIsUtf8() ? GlyphSet::kUtf8 : GlyphSet::kAscii;
   const char* terminalType = std::getenv("TERM");
   options.runsCsiByte = terminalType != nullptr && std::strncmp(terminalType, "linux", 5) == 0;
+  options.emacsTerminal = terminalType != nullptr && std::strncmp(terminalType, "eterm", 5) == 0;
   return options;
 }
 
@@ -118,6 +119,7 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
                terminalOptions.runsCsiByte},
               kDefaultSize),
       keysAsCp437Bytes(terminalOptions.glyphs == GlyphSet::kCp437) {
+  learned.flags.Set(Learned::kEmacsTerminal, terminalOptions.emacsTerminal);
   if (terminalOptions.trueColor) {
     learned.flags.Set(Learned::kColorsKnown);
     learned.flags.Set(Learned::kTrueColor, *terminalOptions.trueColor);
@@ -551,8 +553,13 @@ void PosixTerminal::Discard() {
 }
 
 KeyDialect PosixTerminal::Dialect() const {
-  return {EraseCharacter(),
-          HasKeyProtocol() ? SequenceDialect::kKeyProtocol : SequenceDialect::kCommon};
+  SequenceDialect sequences = SequenceDialect::kCommon;
+  if (HasKeyProtocol()) {
+    sequences = SequenceDialect::kKeyProtocol;
+  } else if (learned.flags.Has(Learned::kEmacsTerminal)) {
+    sequences = SequenceDialect::kEmacsTerm;
+  }
+  return {EraseCharacter(), sequences};
 }
 
 std::uint8_t PosixTerminal::EraseCharacter() const {

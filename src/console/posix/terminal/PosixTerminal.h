@@ -41,8 +41,11 @@ class PosixTerminal final : public Terminal, public InputBytes {
     // trueColor from COLORTERM (truecolor or 24bit: true; else to be asked),
     // glyphs from the locale's character set: kUtf8 in a UTF-8 locale, else
     // kAscii; runsCsiByte from TERM (the Linux console's linux and its
-    // variants).
+    // variants), and emacsTerminal too (eterm-color and its variants).
     static Options FromEnvironment();
+    // Emacs's term and ansi-term, whose keys are read in their own dialect
+    // (SequenceDialect::kEmacsTerm).
+    bool emacsTerminal = false;
   };
 
   // Standard output when it is a terminal, else the controlling terminal, else
@@ -125,8 +128,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
   Result Next(int timeoutMs) override;
   void Discard() override;
   // Backspace is the erase character of the terminal's own settings; the
-  // sequences are read as the kitty keyboard protocol sends them while its
-  // flags are pushed.
+  // sequences are read as the kitty keyboard protocol sends them where the
+  // terminal has it, as Emacs's terminal sends them there.
   KeyDialect Dialect() const override;
   std::uint8_t EraseCharacter() const;
 

@@ -48,6 +48,8 @@ enum class Learned : std::uint16_t {
   kAlternateScreenAtStart = 1 << 7,
   // A write or read failed for good: the terminal went away.
   kGone = 1 << 8,
+  // TERM says it is Emacs's term or ansi-term.
+  kEmacsTerminal = 1 << 9,
 };
 
 // What the program has done to the terminal and asked of it: what the

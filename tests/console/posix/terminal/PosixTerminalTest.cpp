@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -817,6 +818,40 @@ TEST_F(PtyTerminal, TakesTheEraseCharacterFromTheTerminalsSettings) {
   ASSERT_NE(terminal, nullptr);
   terminal->EnterRawMode();
   EXPECT_EQ(terminal->EraseCharacter(), 8);
+}
+
+// Emacs's terminal sends for the plain arrows what PuTTY sends for Ctrl with
+// them; TERM tells them apart.
+TEST_F(PtyTerminal, ReadsTheKeysInTheDialectThatTermNames) {
+  struct Case {
+    const char* term;
+    SequenceDialect sequences;
+  };
+  const Case cases[] = {
+      {"xterm-256color", SequenceDialect::kCommon},
+      {"eterm-color", SequenceDialect::kEmacsTerm},
+      {"eterm", SequenceDialect::kEmacsTerm},
+      {nullptr, SequenceDialect::kCommon},
+  };
+  const char* saved = std::getenv("TERM");
+  const std::string before = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term != nullptr ? c.term : "TERM unset");
+    if (c.term != nullptr) {
+      setenv("TERM", c.term, 1);
+    } else {
+      unsetenv("TERM");
+    }
+    pty = std::make_unique<Pty>();
+    terminal = PosixTerminal::OnDescriptor(pty->slave, Options::FromEnvironment());
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_EQ(terminal->Dialect().sequences, c.sequences);
+  }
+  if (saved != nullptr) {
+    setenv("TERM", before.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
 }
 
 // Runs a check in a child process (a noted termination marks the whole
