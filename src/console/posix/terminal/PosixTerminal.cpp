@@ -82,6 +82,13 @@ PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
   const bool says24Bit = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 ||
                                                   std::strcmp(colorTerm, "24bit") == 0);
   options.trueColor = says24Bit ? std::optional<bool>(true) : std::nullopt;
+  // vim's and neovim's :terminal read a 24-bit colour back as set, then show
+  // it in the default colours; they say who they are in the environment of
+  // what runs inside, COLORTERM being the outer terminal's.
+  for (const char* variable : {"VIM_TERMINAL", "NVIM", "NVIM_LISTEN_ADDRESS"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') options.trueColor = false;
+  }
   options.glyphs = LocaleIsUtf8() ? GlyphSet::kUtf8 : GlyphSet::kAscii;
   const char* terminalType = std::getenv("TERM");
   options.runsCsiByte = terminalType != nullptr && std::strncmp(terminalType, "linux", 5) == 0;

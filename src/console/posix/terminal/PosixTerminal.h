@@ -38,7 +38,9 @@ class PosixTerminal final : public Terminal, public InputBytes {
     // With kCp437, the byte 0x9B is sent in a form that does not run as CSI
     // (TerminalEncoder::Options::runsCsiByte).
     bool runsCsiByte = false;
-    // trueColor from COLORTERM (truecolor or 24bit: true; else to be asked),
+    // trueColor from COLORTERM (truecolor or 24bit: true; else to be asked)
+    // and false inside vim's or neovim's terminal (VIM_TERMINAL, NVIM or
+    // NVIM_LISTEN_ADDRESS set),
     // glyphs from the locale's character set: kUtf8 in a UTF-8 locale, else
     // kAscii; runsCsiByte from TERM (the Linux console's linux and its
     // variants), and emacsTerminal too (eterm-color and its variants).

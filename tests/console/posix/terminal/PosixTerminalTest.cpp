@@ -854,6 +854,44 @@ TEST_F(PtyTerminal, ReadsTheKeysInTheDialectThatTermNames) {
   }
 }
 
+// vim's and neovim's terminals answer the 24-bit colour question as if they
+// took it and show the default colours: inside them the 16 colours, whatever
+// COLORTERM (the outer terminal's) says.
+TEST(PosixTerminalOptions, TakesSixteenColoursInsideTheTerminalsOfVimAndNeovim) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> environment;
+    std::optional<bool> trueColor;
+  };
+  const Case cases[] = {
+      {"nothing said: asked", {}, std::nullopt},
+      {"COLORTERM", {{"COLORTERM", "truecolor"}}, true},
+      {"vim", {{"COLORTERM", "truecolor"}, {"VIM_TERMINAL", "900"}}, false},
+      {"neovim", {{"NVIM", "/run/user/0/nvim.1.0"}}, false},
+      {"neovim 0.7", {{"NVIM_LISTEN_ADDRESS", "/tmp/nvimX/0"}}, false},
+      {"set but empty", {{"VIM_TERMINAL", ""}}, std::nullopt},
+  };
+  const char* kVariables[] = {"COLORTERM", "VIM_TERMINAL", "NVIM", "NVIM_LISTEN_ADDRESS"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* variable : kVariables) {
+    const char* value = std::getenv(variable);
+    saved.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* variable : kVariables) unsetenv(variable);
+    for (const auto& [variable, value] : c.environment) setenv(variable, value, 1);
+    EXPECT_EQ(Options::FromEnvironment().trueColor, c.trueColor);
+  }
+  for (std::size_t index = 0; index < saved.size(); ++index) {
+    if (saved[index]) {
+      setenv(kVariables[index], saved[index]->c_str(), 1);
+    } else {
+      unsetenv(kVariables[index]);
+    }
+  }
+}
+
 // Runs a check in a child process (a noted termination marks the whole
 // process) on a terminal whose other side has been closed; the child's exit
 // status is the check's result.
