@@ -5,8 +5,10 @@
 // The lower bound of a screen is what any encoding must send:
 //   - each glyph: 1 byte when it is ASCII, else the length of its UTF-8 text;
 //   - each unavoidable colour change (the attribute of the next cell differs
-//     from the one before): an SGR naming only the colours that changed,
-//     ESC [ params m;
+//     from the one before): an SGR naming only the colours that changed, but
+//     for a dark 16-colour foreground after a bright one, which resets the pen
+//     and names both colours (SGR 22 is not to be relied on), ESC [ params m;
+//   - each clear: an SGR naming both colours, which a terminal may have lost;
 //   - each unavoidable cursor move (the next cell is not where the terminal's
 //     cursor stands): 1 byte, the least any move costs (CR, LF or BS);
 //   - what the operation itself needs: ESC [ 2 J (4 bytes) to erase the
@@ -70,11 +72,18 @@ std::string SgrColor(int color, bool trueColor) {
   return std::to_string(((color & 8) != 0 ? 90 : 30) + rgbOrder);
 }
 
-// A change of the foreground alone: in the 16-colour form a dark colour says
-// its normal intensity as well (22), as the Linux console needs.
-std::string SgrForegroundChange(int color, bool trueColor) {
-  const bool dark = !trueColor && (color & 8) == 0;
-  return (dark ? "22;" : "") + SgrColor(color, trueColor);
+std::string SgrBackground(int color, bool trueColor) {
+  if (trueColor) return "48;2;0;0;" + std::to_string(color == 1 ? 170 : 0);
+  return std::to_string(40 + (color == 1 ? 4 : 0));
+}
+
+// A change of the foreground alone, on the board's blue (1): in the 16-colour
+// form a dark colour after a bright one resets the pen's intensity as the
+// Linux console needs, and with it the background.
+std::string SgrForegroundChange(int color, int before, bool trueColor) {
+  const bool boldToEnd = !trueColor && (color & 8) == 0 && (before & 8) != 0;
+  return (boldToEnd ? "0;" : "") + SgrColor(color, trueColor) +
+         (boldToEnd ? ";" + SgrBackground(1, trueColor) : "");
 }
 
 // The bound of printing pieces from column 1 of a row, starting with the
@@ -84,7 +93,7 @@ std::size_t PiecesBound(const std::vector<Piece>& pieces, int foreground, bool t
   std::size_t bound = 1;  // the move to where the first piece starts
   for (const Piece& piece : pieces) {
     if (!piece.text.empty() && piece.foreground != foreground) {
-      bound += 3 + SgrForegroundChange(piece.foreground, trueColor).size();
+      bound += 3 + SgrForegroundChange(piece.foreground, foreground, trueColor).size();
       foreground = piece.foreground;
     }
     for (const char c : piece.text) bound += Cp437ToUtf8(static_cast<std::uint8_t>(c)).size();
@@ -182,7 +191,7 @@ Figures Run(bool trueColor) {
     screen.ClearScreen();
     screen.PrintLine("set-up");
   });
-  const std::string blue = trueColor ? "48;2;0;0;170" : "44";
+  const std::string blue = SgrBackground(1, trueColor);
   // A clear in new colours: the erase and one SGR for the changed foreground
   // and background.
   figures.clear.bytes = bench.Measure([](TextScreen& screen) {
@@ -220,8 +229,11 @@ Figures Run(bool trueColor) {
     screen.ClearScreen();
     PrintPieces(screen, editor);
   });
-  // The editor's screen leaves the pen in colour 11, so the clear needs no SGR.
-  figures.colorEditorWithClear.bound = 4 + PiecesBound(editor, 11, trueColor);
+  // The editor's screen leaves the pen in colour 11; the clear names it and the
+  // background all the same.
+  figures.colorEditorWithClear.bound = 4 + std::string_view("\x1b[;m").size() +
+                                       SgrColor(11, trueColor).size() + blue.size() +
+                                       PiecesBound(editor, 11, trueColor);
   return figures;
 }
 

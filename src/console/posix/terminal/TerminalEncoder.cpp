@@ -81,19 +81,14 @@ void AppendRgb(std::string& text, int color) {
 // PC colour numbers are BGR, SGR's RGB.
 int SgrColorOf(int color) { return ((color & 1) << 2) | (color & 2) | ((color & 4) >> 2); }
 
-// The parameters of a foreground colour. In the 16-colour form each colour
-// says its intensity in full: a bright one is 90-97, a dark one 30-37 with 22
-// (normal intensity) before it unless the pen was just reset, since on the
-// Linux console 90-97 also turn bold on and 30-37 leave it on.
-void AppendForeground(std::string& text, int color, bool trueColor, bool afterReset) {
+// The parameters of a foreground colour: 24-bit, or 30-37 for a dark one and
+// 90-97 for a bright one.
+void AppendForeground(std::string& text, int color, bool trueColor) {
   if (trueColor) {
     text += "38;2;";
     AppendRgb(text, color);
-  } else if ((color & 8) != 0) {
-    AppendNumber(text, 90 + SgrColorOf(color));
   } else {
-    if (!afterReset) text += "22;";
-    AppendNumber(text, 30 + SgrColorOf(color));
+    AppendNumber(text, ((color & 8) != 0 ? 90 : 30) + SgrColorOf(color));
   }
 }
 
@@ -184,7 +179,9 @@ void TerminalEncoder::EmitPendingClear() {
   if (!pendingClear) return;
   const PendingClear clear = *pendingClear;
   pendingClear.reset();
-  SetAttribute(clear.attribute);
+  // A terminal may have lost the colours before a clear (one attached to the
+  // line after the start never saw them): both are stated again.
+  SetAttribute(clear.attribute, true);
   EmitClear(clear.top, clear.bottom);
 }
 
@@ -267,8 +264,8 @@ void TerminalEncoder::MoveCursor(ScreenPosition to) {
   realCursor = to;
 }
 
-void TerminalEncoder::SetAttribute(std::uint8_t attribute) {
-  if (realAttribute == attribute) return;
+void TerminalEncoder::SetAttribute(std::uint8_t attribute, bool stateColors) {
+  if (realAttribute == attribute && !stateColors) return;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   const bool blink = (attribute & 0x80) != 0;
@@ -277,18 +274,24 @@ void TerminalEncoder::SetAttribute(std::uint8_t attribute) {
     if (!parameters.empty()) parameters += ';';
     append();
   };
-  if (!realAttribute) {
-    // The terminal's pen is unknown: reset it, then set everything.
+  // In the 16-colour form a bright foreground is also bold on the Linux
+  // console (90-97), which a dark one (30-37) leaves on: the intensity goes
+  // back to normal with a reset, not with SGR 22, after which Emacs's terminal
+  // shows no background.
+  const bool boldToEnd = !options.trueColor && realAttribute && (*realAttribute & 0x08) != 0 &&
+                         (foreground & 0x08) == 0;
+  if (!realAttribute || boldToEnd) {
+    // The terminal's pen is unknown, or to be reset: everything is set.
     parameters = "0";
-    add([&] { AppendForeground(parameters, foreground, options.trueColor, true); });
+    add([&] { AppendForeground(parameters, foreground, options.trueColor); });
     add([&] { AppendBackground(parameters, background, options.trueColor); });
     if (blink) add([&] { parameters += '5'; });
   } else {
     const std::uint8_t before = *realAttribute;
-    if ((before & 0x0F) != foreground) {
-      add([&] { AppendForeground(parameters, foreground, options.trueColor, false); });
+    if ((before & 0x0F) != foreground || stateColors) {
+      add([&] { AppendForeground(parameters, foreground, options.trueColor); });
     }
-    if (((before >> 4) & 0x07) != background) {
+    if (((before >> 4) & 0x07) != background || stateColors) {
       add([&] { AppendBackground(parameters, background, options.trueColor); });
     }
     if (((before & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });

@@ -116,7 +116,9 @@ class TerminalEncoder {
     std::uint8_t attribute;
   };
 
-  void SetAttribute(std::uint8_t attribute);
+  // The pen to the attribute, naming only what changed; with `stateColors`
+  // both colours are named even where the terminal is known to have them.
+  void SetAttribute(std::uint8_t attribute, bool stateColors = false);
   void AppendCellGlyph(std::uint8_t glyph);
   void SetRegion(int top, int bottom);
   void EmitClear(int top, int bottom);

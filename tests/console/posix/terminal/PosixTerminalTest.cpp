@@ -197,13 +197,13 @@ TEST_F(PtyTerminal, ChangesColoursOnlyWhenTheAttributeChanges) {
     std::string_view sgr;
   };
   const Case cases[] = {
-      {0x1E, ""},                  // unchanged
-      {0x1F, "\x1b[97m"},          // foreground only
-      {0x4F, "\x1b[41m"},          // background only
-      {0xCF, "\x1b[5m"},           // blink on, colours kept
-      {0x4F, "\x1b[25m"},          // blink off
-      {0x92, "\x1b[22;32;44;5m"},  // all three
-      {0x07, "\x1b[22;37;40;25m"},
+      {0x1E, ""},                 // unchanged
+      {0x1F, "\x1b[97m"},         // foreground only
+      {0x4F, "\x1b[41m"},         // background only
+      {0xCF, "\x1b[5m"},          // blink on, colours kept
+      {0x4F, "\x1b[25m"},         // blink off
+      {0x92, "\x1b[0;32;44;5m"},  // all three, a dark foreground after a bright one
+      {0x07, "\x1b[37;40;25m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "attribute " << int{c.attribute});
@@ -306,7 +306,7 @@ TEST_F(PtyTerminal, ErasesRowsWithTheFewestSequencesInTheirAttribute) {
     Draw({12, 5}, "x", 0x1E);
     for (const auto& [top, bottom] : c.clears) terminal->ClearRows(top, bottom, 0x17);
     terminal->Flush();
-    EXPECT_EQ(Output(), "\x1b[22;37m" + std::string(c.bytes));
+    EXPECT_EQ(Output(), "\x1b[0;37;44m" + std::string(c.bytes));
   }
 }
 

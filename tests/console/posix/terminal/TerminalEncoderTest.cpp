@@ -110,15 +110,17 @@ TEST(TerminalEncoder, SetsColoursInEitherFormOnlyWhenTheAttributeChanges) {
       {"background only", kSixteenColors, Glyph({1, 1}, 0x1F), Glyph({1, 2}, 0x4F), "\x1b[41mx"},
       {"blink on", kSixteenColors, Glyph({1, 1}, 0x4F), Glyph({1, 2}, 0xCF), "\x1b[5mx"},
       {"blink off", kSixteenColors, Glyph({1, 1}, 0xCF), Glyph({1, 2}, 0x4F), "\x1b[25mx"},
-      // Each 16-colour foreground says its intensity, whatever came before it.
+      // A bright 16-colour foreground is bold too on the Linux console: a
+      // dark one after it resets the pen and states everything, since Emacs's
+      // terminal drops the background at SGR 22, which is never sent.
       {"dark after bright", kSixteenColors, Glyph({1, 1}, 0x0E), Glyph({1, 2}, 0x07),
-       "\x1b[22;37mx"},
-      {"dark after dark", kSixteenColors, Glyph({1, 1}, 0x01), Glyph({1, 2}, 0x07), "\x1b[22;37mx"},
+       "\x1b[0;37;40mx"},
+      {"dark after dark", kSixteenColors, Glyph({1, 1}, 0x01), Glyph({1, 2}, 0x07), "\x1b[37mx"},
       {"bright after dark", kSixteenColors, Glyph({1, 1}, 0x07), Glyph({1, 2}, 0x0F), "\x1b[97mx"},
       {"bright after bright", kSixteenColors, Glyph({1, 1}, 0x0E), Glyph({1, 2}, 0x09),
        "\x1b[94mx"},
       {"dark and blink after bright", kSixteenColors, Glyph({1, 1}, 0x4F), Glyph({1, 2}, 0x92),
-       "\x1b[22;32;44;5mx"},
+       "\x1b[0;32;44;5mx"},
       {"24-bit, dark after bright", kTrueColor, Glyph({1, 1}, 0x0E), Glyph({1, 2}, 0x07),
        "\x1b[38;2;170;170;170mx"},
       {"24-bit, bright after dark", kTrueColor, Glyph({1, 1}, 0x07), Glyph({1, 2}, 0x0F),
@@ -143,11 +145,21 @@ TEST(TerminalEncoder, ErasesAndScrollsTheTextWindow) {
     return [=](TerminalEncoder& e) { e.ScrollUp(top, bottom, 0x17); };
   };
   const Case cases[] = {
+      // A terminal may have lost the colours before a clear (Emacs's terminal
+      // at SGR 22, one attached to a serial line after the start never saw
+      // them): a clear states both, also where they are known to be set.
       {"window and soft keys: one erase", kSixteenColors, Glyph({12, 5}, 0x17),
-       Steps({clear(1, 24), clear(25, 25)}), "\x1b[2J"},
-      {"the window", kSixteenColors, Glyph({12, 5}, 0x17), clear(1, 24), "\x1b[24H\x1b[1J\x1b[K"},
-      {"the soft keys", kSixteenColors, Glyph({12, 5}, 0x17), clear(25, 25), "\x1b[25H\x1b[J"},
-      {"rows inside", kSixteenColors, Glyph({12, 5}, 0x17), clear(3, 4), "\x1b[3H\x1b[2K\n\x1b[2K"},
+       Steps({clear(1, 24), clear(25, 25)}), "\x1b[37;44m\x1b[2J"},
+      {"the window", kSixteenColors, Glyph({12, 5}, 0x17), clear(1, 24),
+       "\x1b[37;44m\x1b[24H\x1b[1J\x1b[K"},
+      {"the soft keys", kSixteenColors, Glyph({12, 5}, 0x17), clear(25, 25),
+       "\x1b[37;44m\x1b[25H\x1b[J"},
+      {"rows inside", kSixteenColors, Glyph({12, 5}, 0x17), clear(3, 4),
+       "\x1b[37;44m\x1b[3H\x1b[2K\n\x1b[2K"},
+      {"a new background, the foreground said too", kSixteenColors, Glyph({12, 5}, 0x47),
+       clear(1, 24), "\x1b[37;44m\x1b[24H\x1b[1J\x1b[K"},
+      {"24-bit, both colours said", kTrueColor, Glyph({12, 5}, 0x17),
+       Steps({clear(1, 24), clear(25, 25)}), "\x1b[38;2;170;170;170;48;2;0;0;170m\x1b[2J"},
       {"one-row window is blanked", kSixteenColors, Glyph({12, 5}, 0x17), scroll(1, 1),
        "\x1b[H\x1b[1J\x1b[K"},
       // Scrolling is a line feed at the bottom margin (the Linux console has no
@@ -164,7 +176,7 @@ TEST(TerminalEncoder, ErasesAndScrollsTheTextWindow) {
        "\x1b"
        "D\x1b[2K"},
       {"in the colours of the blank row", kSixteenColors,
-       Steps({scroll(1, 24), Glyph({24, 1}, 0x1E)}), scroll(1, 24), "\x1b[22;37m\n\x1b[2K"},
+       Steps({scroll(1, 24), Glyph({24, 1}, 0x1E)}), scroll(1, 24), "\x1b[0;37;44m\n\x1b[2K"},
   };
   RunCases(cases);
 }
