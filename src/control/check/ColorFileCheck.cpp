@@ -47,7 +47,7 @@ void CheckNumberTexts(BoardCheckContext& check) {
       files.SelectInput(kBoardReadChannel);
       files.ReadNumberFieldText(text);
       files.EndInput();
-      if (auto problem = ColorTextProblem(field, text)) {
+      if (auto problem = ColorTextProblem(field, text, check.host)) {
         AddProblem(check, file, file.LineOfField(field), std::move(*problem));
       }
     }

@@ -231,16 +231,17 @@ std::vector<ValueProblem> ColorValueProblems(std::size_t field, float value) {
                   RunStage::kColorReading)};
 }
 
-std::optional<ValueProblem> ColorTextProblem(std::size_t field, std::string_view text) {
+std::optional<ValueProblem> ColorTextProblem(std::size_t field, std::string_view text,
+                                             const BoardCheckHost& host) {
   if (IsWholeNumber(text)) return std::nullopt;
   const ParsedNumber parsed = ParseNumber(text);
   if (parsed.error != 0) return std::nullopt;
-  const std::string shown(text.substr(text.find_first_not_of(" \t\n") == std::string_view::npos
-                                          ? text.size()
-                                          : text.find_first_not_of(" \t\n")));
-  const std::string what = shown.empty() ? std::string(kColorFields[field].label) + " is empty"
-                                         : std::string(kColorFields[field].label) + " is " +
-                                               InQuotes(shown) + ", not a number";
+  const std::size_t first = text.find_first_not_of(" \t\n");
+  const std::string label(kColorFields[field].label);
+  const std::string what =
+      first == std::string_view::npos
+          ? label + " is empty"
+          : label + " is " + InQuotes(host.shown(text.substr(first))) + ", not a number";
   return Warning(what + "; a run reads it as " + ColorDescription(field, parsed.value) +
                      ", without a word",
                  RunStage::kColorReading);

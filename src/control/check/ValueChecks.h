@@ -64,7 +64,8 @@ ValueProblem ColorStopProblem(std::size_t field, MessageKey key);
 // A colour field's text as the number reader delimits it: a warning when it
 // is not wholly a number (abc, 12abc, an empty field), which a run reads as
 // the number it begins with, 0 when there is none, without a word.
-std::optional<ValueProblem> ColorTextProblem(std::size_t field, std::string_view text);
+std::optional<ValueProblem> ColorTextProblem(std::size_t field, std::string_view text,
+                                             const BoardCheckHost& host);
 
 // A colour number as the check lists it: the number, what the screen takes it
 // as, the colour's name ("7.5, taken as 8, dark grey").

@@ -125,6 +125,10 @@ BoardDraft BoardDraft::Read(FileChannels& files, const BoardCheckHost& host) {
     image.found = true;
     image.entryName = located.entryName;
     const BoardFileReading& reading = ReadingOf(check, file);
+    // Only a regular file is read whole: a FIFO would wait for a writer, a
+    // device might never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(located.Path(), error)) continue;
     if (std::optional<std::string> bytes = WholeFile(files, name)) {
       image.readable = true;
       image.bytes = std::move(*bytes);
@@ -137,8 +141,9 @@ BoardDraft BoardDraft::Read(FileChannels& files, const BoardCheckHost& host) {
   }
 
   const std::vector<BoardField>& fields = BoardFields();
+  const BoardFileImage& colors = draft.images[FileIndex(BoardFile::kColors)];
   const std::vector<std::string> colorTexts =
-      ColorTexts(files, draft.images[FileIndex(BoardFile::kColors)].fields.size());
+      colors.readable ? ColorTexts(files, colors.fields.size()) : std::vector<std::string>{};
   draft.fileValues.resize(fields.size());
   draft.typed.resize(fields.size());
   for (std::size_t index = 0; index < fields.size(); ++index) {
@@ -227,7 +232,7 @@ std::vector<ValueProblem> BoardDraft::ProblemsOf(std::size_t field,
     case FieldKind::kKeptText:
       break;
     case FieldKind::kColor: {
-      add(ColorTextProblem(info.index, text));
+      add(ColorTextProblem(info.index, text, *host));
       const ParsedNumber parsed = ParseNumber(text);
       if (parsed.error != 0) {
         problems.push_back(ColorStopProblem(info.index, parsed.error));
@@ -295,7 +300,7 @@ SaveResult BoardDraft::Save(FileChannels& files) {
     if (values.empty()) continue;
     const std::string& name = image.entryName;
     if (image.found && !image.readable) {
-      result.refusal = WithFile(name, "the file cannot be read, so it is not written either");
+      result.refusal = WithFile(name, "it is no regular file that can be read, so it is not written either");
       return result;
     }
     if (image.lineEndsAmiss) {

@@ -1,6 +1,7 @@
 #include "control/setup/BoardDraft.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -131,6 +132,21 @@ TEST(BoardDraft, RepairsLineEndsOnlyWhenAsked) {
   EXPECT_EQ(board.ReadFile("extfiles.cnf"), "echo one\r\necho two\r\n");
   EXPECT_EQ(draft.Value(Field("utility.2")), "echo two");
   EXPECT_TRUE(draft.Repairs().empty());
+}
+
+// A FIFO in a board file's place is neither waited on nor written.
+TEST(BoardDraft, LeavesAFileThatIsNoRegularFileAlone) {
+  const testing::BoardFixture board;
+  board.RemoveFile("UTILS.CNF");
+  ASSERT_EQ(mkfifo((board.Path() / "UTILS.CNF").c_str(), 0600), 0);
+  FileChannels files;
+  const BoardCheckHost host = TestHost();
+  BoardDraft draft = BoardDraft::Read(files, host);
+  EXPECT_TRUE(draft.Found(BoardFile::kTitle));
+  EXPECT_EQ(draft.Set(Field("title"), "New"), std::nullopt);
+  EXPECT_EQ(draft.Save(files).refusal,
+            "UTILS.CNF: it is no regular file that can be read, so it is not written either");
+  EXPECT_TRUE(std::filesystem::is_fifo(board.Path() / "UTILS.CNF"));
 }
 
 // Sets one field of a board and saves: what the file holds afterwards.
