@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QuotedArgument.h"
 #include "common/Version.h"
 
 namespace kelvane {
@@ -72,8 +73,8 @@ std::optional<std::string> ApplyCharset(CommandLine& options, std::string_view v
   } else if (value == "ascii") {
     options.glyphs = GlyphSet::kAscii;
   } else {
-    return "unknown character set '" + std::string(value) +
-           "' for --charset (utf8, cp437 or ascii)";
+    return "unknown character set " + QuotedArgument(value) +
+           " for --charset (utf8, cp437 or ascii)";
   }
   return std::nullopt;
 }
@@ -84,7 +85,7 @@ std::optional<std::string> ApplyColors(CommandLine& options, std::string_view va
   } else if (value == "16") {
     options.trueColor = false;
   } else {
-    return "unknown colour mode '" + std::string(value) + "' for --colors (24bit or 16)";
+    return "unknown colour mode " + QuotedArgument(value) + " for --colors (24bit or 16)";
   }
   return std::nullopt;
 }
@@ -98,11 +99,11 @@ std::string UnknownLongOption(std::string_view written) {
       matches += std::string(matches.empty() ? "" : ", ") + "--" + spec.name;
     }
   }
-  const std::string shown = "--" + std::string(name);
+  const std::string shown = QuotedArgument("--" + std::string(name));
   if (matches.find(',') != std::string::npos) {
-    return "option '" + shown + "' is ambiguous (" + matches + ")";
+    return "option " + shown + " is ambiguous (" + matches + ")";
   }
-  return "unknown option '" + shown + "'";
+  return "unknown option " + shown;
 }
 
 // The arguments as getopt_long takes them: the program's name first, each a
@@ -171,7 +172,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
       } else if (FindByValue(optopt) != nullptr && longForm) {
         result.error = "option '" + Shown(optopt, true) + "' takes no value";
       } else {
-        result.error = "unknown option '" + std::string{'-', static_cast<char>(optopt)} + "'";
+        result.error =
+            "unknown option " + QuotedArgument(std::string{'-', static_cast<char>(optopt)});
       }
       return result;
     }
@@ -204,7 +206,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
         break;
       case kSet:
         if (value.find('=') == std::string_view::npos) {
-          fault = "option '--set' needs KEY=VALUE, not '" + std::string(value) + "'";
+          fault = "option '--set' needs KEY=VALUE, not " + QuotedArgument(value);
         }
         options.sets.emplace_back(value);
         break;
@@ -232,8 +234,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
     return result;
   }
   if (!options.setup && (!options.sets.empty() || options.repair)) {
-    result.error = std::string("option '") + (options.repair ? "--repair" : "--set") +
-                   "' goes with --setup";
+    result.error =
+        std::string("option '") + (options.repair ? "--repair" : "--set") + "' goes with --setup";
     return result;
   }
 
@@ -244,7 +246,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
       if (argv.Place(operand) > boardNamedAt) nameBoard(operand);
       continue;
     }
-    result.error = "unexpected argument '" + std::string(operand) + "'";
+    result.error = "unexpected argument " + QuotedArgument(operand);
     return result;
   }
   return result;

@@ -14,14 +14,15 @@
 #include "app/CommandLine.h"
 #include "app/CommandLogFile.h"
 #include "app/ProgramRunner.h"
+#include "app/QuotedArgument.h"
 #include "common/Termination.h"
 #include "console/posix/DescriptorReserve.h"
 #include "console/posix/DeviceProbe.h"
 #include "console/posix/StandardDescriptors.h"
 #include "console/posix/WriteFully.h"
-#include "console/posix/signals/Signals.h"
 #include "console/posix/processes/CommandLog.h"
 #include "console/posix/processes/ProgramSearch.h"
+#include "console/posix/signals/Signals.h"
 #include "console/posix/terminal/PosixTerminal.h"
 #include "console/text/Cp437.h"
 #include "control/ControlProgram.h"
@@ -76,7 +77,7 @@ std::string ShownAsOnScreen(std::string_view bytes, GlyphSet glyphs) {
 BoardCheckHost CheckHost(GlyphSet glyphs) {
   const std::vector<std::string> environment = ProgramEnvironment();
   return {[glyphs](std::string_view bytes) { return ShownAsOnScreen(bytes, glyphs); },
-          ProgramLookupOf(environment), DeviceEndsAtOnce, environment};
+          ProgramLookupOf(environment), DeviceEndsAtOnce, environment, glyphs == GlyphSet::kUtf8};
 }
 
 GlyphSet ChosenGlyphs(std::optional<GlyphSet> chosen) {
@@ -121,13 +122,13 @@ int RunSetup(const CommandLine& options) {
     if (mkdir(directory.c_str(), 0777) == 0) {
       madeDirectory = std::filesystem::absolute(directory);
     } else if (errno != EEXIST) {
-      SayOnStandardError("cannot make the board directory '" + directory +
-                         "': " + std::strerror(errno));
+      SayOnStandardError("cannot make the board directory " + QuotedArgument(directory) + ": " +
+                         std::strerror(errno));
       return kUsageStatus;
     }
     if (chdir(directory.c_str()) != 0) {
-      SayOnStandardError("cannot enter the board directory '" + directory +
-                         "': " + std::strerror(errno));
+      SayOnStandardError("cannot enter the board directory " + QuotedArgument(directory) + ": " +
+                         std::strerror(errno));
       return kUsageStatus;
     }
   }
@@ -185,7 +186,7 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
     std::string whyNot;
     commandLog = OpenCommandLog(*options.logFile, whyNot);
     if (!commandLog) {
-      SayOnStandardError("cannot open the log '" + *options.logFile + "': " + whyNot);
+      SayOnStandardError("cannot open the log " + QuotedArgument(*options.logFile) + ": " + whyNot);
       return kUsageStatus;
     }
     hostSettings.commandLog = commandLog.get();
@@ -194,8 +195,8 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
   // The board directory becomes the current one, so the board files are found
   // there and every command starts there too.
   if (options.boardDirectory && chdir(options.boardDirectory->c_str()) != 0) {
-    SayOnStandardError("cannot enter the board directory '" + *options.boardDirectory +
-                       "': " + std::strerror(errno));
+    SayOnStandardError("cannot enter the board directory " +
+                       QuotedArgument(*options.boardDirectory) + ": " + std::strerror(errno));
     return kUsageStatus;
   }
   if (options.check) {

@@ -104,6 +104,45 @@ TEST(Options, TheBoardDirectoryHoldsTheFilesAndIsWhereCommandsRun) {
   }
 }
 
+// No byte of the command line or the environment reaches standard error or
+// the check's report raw: each is written as GNU tools quote names.
+TEST(Options, BytesFromOutsideAreShownInAFormThatCannotActOnTheTerminal) {
+  const BoardFixture board;
+  const std::string title = "\x1b]0;T\a";
+  const std::string escaped = "\\033]0;T\\a";
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string said;  // on standard error, or in the check's report
+  } cases[] = {
+      {{"-d", "/x" + title}, {}, "cannot enter the board directory '/x" + escaped + "'"},
+      {{"--log", "/nodir/" + title}, {}, "cannot open the log '/nodir/" + escaped + "'"},
+      {{"--bogus" + title}, {}, "unknown option '--bogus" + escaped + "'"},
+      {{"-\x1b"}, {}, "unknown option '-\\033'"},
+      {{"stray" + title}, {}, "unexpected argument 'stray" + escaped + "'"},
+      {{"--charset", title}, {}, "unknown character set '" + escaped + "'"},
+      {{"--check"}, {"COMSPEC=" + title}, "the interpreter '" + escaped + "'"},
+      {{"--check"}, {"SHELL=/no/" + title}, "the interpreter '/no/" + escaped + "'"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.said);
+    // The interpreter is the case's, not the board's.
+    std::vector<std::string> environment = board.Environment(test.environment);
+    if (!test.environment.empty()) {
+      std::erase_if(environment, [](const std::string& entry) {
+        return entry.starts_with("COMSPEC=") || entry.starts_with("SHELL=");
+      });
+      environment.insert(environment.end(), test.environment.begin(), test.environment.end());
+    }
+    const RedirectedRun run = RunWith(test.arguments, board.Path(), environment, "q\r");
+    EXPECT_NE((run.errors + run.output).find(test.said), std::string::npos)
+        << run.errors << run.output;
+    for (const std::string* written : {&run.errors, &run.output}) {
+      EXPECT_EQ(written->find_first_of("\x1b\a"), std::string::npos) << *written;
+    }
+  }
+}
+
 TEST(Options, ABoardDirectoryThatCannotBeEnteredIsNamedWithTheReason) {
   const BoardFixture board;
   const std::string missing = (board.Path() / "no-such-board").string();
@@ -146,8 +185,10 @@ TEST(Options, ABoardDirectoryWithoutTheRightToEnterItIsRefused) {
       EXPECT_EQ(run.exitStatus, 2);
     });
   }
-  if (systems == nullptr) unsetenv("TMPDIR");
-  else setenv("TMPDIR", systemsTemporary.c_str(), 1);
+  if (systems == nullptr)
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", systemsTemporary.c_str(), 1);
 }
 
 // On a terminal, a refusal is the one line of standard error and nothing else:

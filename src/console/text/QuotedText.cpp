@@ -67,4 +67,13 @@ std::string QuotedForTerminal(std::string_view bytes, bool utf8) {
   return quoted;
 }
 
+bool StandsForItself(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (byte < 0x20 || byte > 0x7E || EscapeOf(static_cast<std::uint8_t>(byte)) != nullptr) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace kelvane

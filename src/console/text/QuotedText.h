@@ -15,4 +15,8 @@ namespace kelvane {
 // written in octal.
 std::string QuotedForTerminal(std::string_view bytes, bool utf8);
 
+// Whether every byte stands for itself in a message: printable ASCII other
+// than the quote and the backslash, so that the text needs no escape.
+bool StandsForItself(std::string_view bytes);
+
 }  // namespace kelvane

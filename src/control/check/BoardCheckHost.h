@@ -24,6 +24,10 @@ struct BoardCheckHost {
   // The environment a run would hand its commands, which names the
   // interpreter that runs them.
   std::vector<std::string> environment;
+  // The report's terminal takes UTF-8: text from outside the board (the
+  // interpreter that the environment names) is shown in a form that cannot act
+  // on it (QuotedForTerminal), with its printable characters past ASCII.
+  bool utf8 = false;
 };
 
 }  // namespace kelvane

@@ -24,8 +24,8 @@ bool EditorRunsFirst(const BoardCheckContext& check) {
          StartBranchOf(check.state.settings) == StartBranch::kEditorFirst;
 }
 
-std::string HowFound(const Interpreter& interpreter) {
-  const std::string named = Quoted(interpreter.name);
+std::string HowFound(const BoardCheckHost& host, const Interpreter& interpreter) {
+  const std::string named = FromOutside(host, interpreter.name, true);
   switch (interpreter.source) {
     case Interpreter::Source::kAsNamed:
       return "";
@@ -43,18 +43,20 @@ std::string HowFound(const Interpreter& interpreter) {
 // started stops a run at its first command, whichever that is.
 void CheckInterpreter(BoardCheckContext& check) {
   const Interpreter interpreter = ChooseInterpreter(check.host.environment, check.host.findProgram);
-  check.text +=
-      "Commands run through the interpreter " + interpreter.path + HowFound(interpreter) + "\n";
+  check.text += "Commands run through the interpreter " +
+                FromOutside(check.host, interpreter.path, false) +
+                HowFound(check.host, interpreter) + "\n";
   const std::string asStarted =
       interpreter.path.find('/') == std::string::npos ? "./" + interpreter.path : interpreter.path;
   if (check.host.findProgram(asStarted)) return;
   const bool editorFirst = EditorRunsFirst(check);
-  check.problems.push_back(
-      {"", 0,
-       "the command interpreter " + Quoted(interpreter.path) + " is no program that can be started",
-       editorFirst ? Effect::kStopsAtStart : Effect::kStopsAtCommand,
-       editorFirst ? RunStage::kInterpreterAtStart : RunStage::kCommands,
-       ErrorStop(errors::kIllegalFunctionCall), errors::kIllegalFunctionCall});
+  check.problems.push_back({"", 0,
+                            "the command interpreter " +
+                                FromOutside(check.host, interpreter.path, true) +
+                                " is no program that can be started",
+                            editorFirst ? Effect::kStopsAtStart : Effect::kStopsAtCommand,
+                            editorFirst ? RunStage::kInterpreterAtStart : RunStage::kCommands,
+                            ErrorStop(errors::kIllegalFunctionCall), errors::kIllegalFunctionCall});
 }
 
 void CheckCommand(BoardCheckContext& check, const CheckedCommand& command) {

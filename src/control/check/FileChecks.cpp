@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/KelvaneError.h"
+#include "console/text/QuotedText.h"
 #include "control/Board.h"
 #include "datafiles/DirectoryLookup.h"
 #include "datafiles/NameResolution.h"
@@ -50,6 +51,11 @@ RunStage StageOfFile(const std::string& name) {
 }  // namespace
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string FromOutside(const BoardCheckHost& host, const std::string& text, bool quoted) {
+  if (!StandsForItself(text)) return QuotedForTerminal(text, host.utf8);
+  return quoted ? Quoted(text) : text;
+}
 
 void AddWarning(BoardCheckContext& check, const BoardFileReading& file, int line,
                 std::string what) {

@@ -86,4 +86,9 @@ void CheckCommaCuts(BoardCheckContext& check, const BoardFileReading& file,
 
 std::string Quoted(const std::string& text);
 
+// Text from outside the board (the environment) in the report: as it is, or
+// in double quotes (quoted), where every byte stands for itself; else in the
+// form that cannot act on the terminal.
+std::string FromOutside(const BoardCheckHost& host, const std::string& text, bool quoted);
+
 }  // namespace kelvane

@@ -37,5 +37,14 @@ TEST(QuotedForTerminal, WritesEveryByteThatCouldActOnATerminalAsAnEscape) {
   }
 }
 
+TEST(StandsForItself, IsPrintableAsciiWithoutQuoteOrBackslash) {
+  EXPECT_TRUE(StandsForItself("/usr/bin/sh -x"));
+  EXPECT_TRUE(StandsForItself(""));
+  for (const char* text : {"it's", "a\\b", "\x1b[2J", "tab\t", "caf\xC3\xA9", "del\x7F"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(StandsForItself(text));
+  }
+}
+
 }  // namespace
 }  // namespace kelvane
