@@ -4,6 +4,7 @@
 #include "common/KelvaneError.h"
 #include "control/Board.h"
 #include "control/BoardColors.h"
+#include "control/ColorEditorLook.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
 #include "control/EntrySteps.h"
@@ -11,11 +12,6 @@
 
 namespace kelvane {
 namespace {
-
-constexpr int kLabelColor = 15;
-constexpr int kKeyLetterColor = 4;
-// Eight full blocks of code page 437.
-constexpr std::string_view kSwatch = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";
 
 // The menu of the colour screen, a line for each letter, and what the letter
 // leads to: the replies are compared line by line, one step a line.
@@ -69,21 +65,13 @@ EntryPoint DrawColorScreen(ControlContext& context) {
   steps.Begin();
   screen.ClearScreen();
 
-  const struct {
-    std::string_view label;
-    float colour;
-  } swatches[] = {{"Prompt Color:", colors.prompt},
-                  {"Input Color:", colors.input},
-                  {"Text Color:", colors.text},
-                  {"Border Color:", colors.border},
-                  {"Back Ground Color:", colors.background}};
-  for (const auto& swatch : swatches) {
+  for (std::size_t field = 0; field < kColorFields.size(); ++field) {
     steps.Begin();
     SetForeground(screen, kLabelColor);
     steps.Begin();
-    screen.PrintText(swatch.label);
+    screen.PrintText(kSwatchLabels[field]);
     steps.Begin();
-    SetForeground(screen, swatch.colour);
+    SetForeground(screen, colors.*kColorFields[field].value);
     steps.Begin();
     screen.PrintLine(kSwatch);
   }
