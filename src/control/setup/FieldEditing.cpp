@@ -1,0 +1,99 @@
+#include "control/setup/FieldEditing.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/process/ClockText.h"
+#include "console/reply/ReplyEditing.h"
+#include "control/ColorEditorLook.h"
+#include "control/ColorSteps.h"
+#include "control/setup/BoardFields.h"
+
+namespace kelvane {
+namespace {
+
+// The rows below what is said of the value: a blank one, the question and
+// the reply, which takes up to four rows (the longest reply).
+constexpr int kRowsBelowNotes = 6;
+
+// The notes in the rows from top to bottom, each line from column 1 and
+// wrapped at words onto the next rows, what does not fit left out. The rows
+// are erased first, so nothing of an earlier value stays.
+void DrawNotes(SetupLook& look, int top, int bottom, const std::vector<NoteLine>& notes) {
+  TextScreen& screen = look.Screen();
+  SetForeground(screen, look.Colors().text);
+  screen.EraseRows(top, bottom);
+  int row = top;
+  for (const NoteLine& line : notes) {
+    ColoredRow text;
+    for (const NotePiece& piece : line) {
+      for (const char byte : piece.text)
+        text.push_back({static_cast<std::uint8_t>(byte), piece.colour});
+    }
+    for (const ColoredRow& laidOut : WrapWords(text, screen.Columns())) {
+      if (row > bottom) return;
+      screen.SetPrintPosition({row++, 1});
+      look.Row(laidOut);
+    }
+  }
+}
+
+}  // namespace
+
+void EditField(SetupContext& setup, std::size_t field) {
+  const BoardField& info = BoardFields()[field];
+  BoardDraft& draft = setup.draft;
+  TextScreen& screen = setup.console.screen;
+  SetupLook look = setup.Look();
+  const std::string current = draft.Value(field);
+  const std::string label = Capitalized(info.label);
+
+  look.Clear();
+  look.Heading(label + " (" + draft.EntryName(info.file) + ")");
+  look.Sentence(static_cast<int>(look.Colors().text), info.description);
+  look.NewLine();
+  look.Text("Now: ");
+  if (current.empty()) {
+    look.Text("(empty)");
+  } else {
+    look.Value(current);
+  }
+  look.NewLine();
+  look.NewLine();
+  look.Heading("What --check says of it, as it is typed:");
+  const int noteTop = screen.PrintPosition().row;
+  const int noteBottom = std::max(noteTop, screen.WindowBottom() - kRowsBelowNotes);
+  screen.SetPrintPosition({noteBottom + 2, 1});
+  look.Ask("Enter the value (Enter keeps what is shown, Esc clears it):");
+  look.NewLine();
+
+  const PromptClock clock{TimeText(setup.console.clock), DateText(setup.console.clock)};
+  // The line editor holds at most a reply's length: a longer value starts cut,
+  // and Enter on it as shown still keeps it whole.
+  const std::string shown = current.substr(0, kLongestReply);
+  const ReplyWatch watch{shown, [&](std::string_view line) {
+                           DrawNotes(look, noteTop, noteBottom,
+                                     FieldNotes(draft, field, line, look.Colors(), clock));
+                         }};
+  const std::string typed = setup.console.lineInput.EditReply(watch);
+  screen.NewLine();
+
+  if (typed == shown) {
+    setup.Tell(label + " is as it was.", static_cast<int>(look.Colors().text));
+    return;
+  }
+  if (const std::optional<std::string> refusal = draft.Set(field, typed)) {
+    setup.Tell(label + " is not set: " + *refusal, kStopColor);
+    return;
+  }
+  for (const ValueProblem& problem : draft.Problems(field)) {
+    if (problem.effect == Effect::kGoesOn) continue;
+    setup.Tell(label + " is set, but a run would stop at it, so W will not write it: " +
+                   ProblemSentence(problem),
+               kStopColor);
+    return;
+  }
+  setup.Tell(label + " is set; W writes it to " + draft.EntryName(info.file) + ".", kFineColor);
+}
+
+}  // namespace kelvane
