@@ -15,6 +15,8 @@
 #include "app/CommandLogFile.h"
 #include "app/ProgramRunner.h"
 #include "app/QuotedArgument.h"
+#include "app/ReplyNumbers.h"
+#include "app/SetupProgram.h"
 #include "common/Termination.h"
 #include "console/posix/DescriptorReserve.h"
 #include "console/posix/DeviceProbe.h"
@@ -29,7 +31,6 @@
 #include "control/check/BoardCheck.h"
 #include "control/setup/SetupScript.h"
 #include "datafiles/FileChannels.h"
-#include "datafiles/NumberText.h"
 
 namespace kelvane {
 namespace {
@@ -50,13 +51,6 @@ int PrintAndEnd(const std::string& text) {
     return kUsageStatus;
   }
   return 0;
-}
-
-// The line input reads numbers with the data files' number text, handed in
-// here because the console does not depend on the data files.
-ReplyNumber ParseReplyNumber(std::string_view text, std::size_t start) {
-  const ParsedNumber parsed = ParseNumber(text, start);
-  return {parsed.value, parsed.end, parsed.error};
 }
 
 int RunBoard(const HostSettings& hostSettings) {
@@ -102,13 +96,9 @@ int RunSetup(const CommandLine& options) {
     const std::size_t equals = pair.find('=');
     request.sets.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
   }
-  // Without a terminal it only lists what it would repair.
-  if (request.sets.empty() && !request.repair && isatty(0) && isatty(1)) {
-    SayOnStandardError(
-        "the setup screen is not built yet; set the board with --setup DIR --set KEY=VALUE "
-        "(kelvane(1) lists the keys)");
-    return kUsageStatus;
-  }
+  // With a terminal it is the screen; without one it only lists what it
+  // would repair.
+  const bool screen = request.sets.empty() && !request.repair && SetupScreenCanRun();
   if (const auto unknown = UnknownSetupKey(request)) {
     SayOnStandardError(*unknown + "; nothing was written");
     return 1;
@@ -131,6 +121,21 @@ int RunSetup(const CommandLine& options) {
                          std::strerror(errno));
       return kUsageStatus;
     }
+  }
+  if (screen) {
+    HostSettings hostSettings;
+    hostSettings.glyphs = options.glyphs;
+    hostSettings.trueColor = options.trueColor;
+    std::error_code noCurrent;
+    const std::string boardName =
+        options.boardDirectory.value_or(std::filesystem::current_path(noCurrent).string());
+    const int status = RunSetupProgram(boardName, hostSettings);
+    // A board directory made for a screen that wrote nothing into it goes again.
+    if (madeDirectory) {
+      std::error_code error;
+      std::filesystem::remove(*madeDirectory, error);
+    }
+    return status;
   }
   const GlyphSet glyphs = ChosenGlyphs(options.glyphs);
   const BoardCheckHost host = CheckHost(glyphs);
