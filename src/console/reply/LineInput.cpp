@@ -140,7 +140,7 @@ void ReplyEditor::TellWatch(bool always) {
   const ScreenPosition position = screen.PrintPosition();
   const auto foreground = static_cast<std::int16_t>(screen.Foreground());
   const auto background = static_cast<std::int16_t>(screen.Background());
-  watch->lineChanged(state.line);
+  watch->lineChanged(state.line, layout.FirstRow());
   screen.SetColors(foreground, background, std::nullopt);
   screen.SetPrintPosition(position);
 }

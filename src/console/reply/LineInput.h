@@ -44,10 +44,13 @@ using NumberParser = ReplyNumber (*)(std::string_view text, std::size_t start);
 // the value would do can be shown beside it while it is typed.
 struct ReplyWatch {
   std::string initialLine;
-  // May draw anywhere on the screen in any colours: the print position and the
-  // colours are put back after it. Told only while the reply is drawn on the
-  // screen and standard output is the screen.
-  std::function<void(std::string_view line)> lineChanged;
+  // replyRow: the row the reply begins on now, which moves when the reply
+  // scrolls the window and after a resize or a continue (when the watch is
+  // told again, the line unchanged), so that what is drawn beside the reply
+  // can follow it. May draw anywhere on the screen in any colours: the print
+  // position and the colours are put back after it. Told only while the reply
+  // is drawn on the screen and standard output is the screen.
+  std::function<void(std::string_view line, int replyRow)> lineChanged;
 };
 
 // The program's only way of asking the operator: prints the prompt, lets the

@@ -41,6 +41,10 @@ class ReplyLayout {
   // new layout take are erased before the drawing.
   void Reshow(std::string_view line, std::size_t cursorIndex, bool continued,
               std::optional<int> rowsDown = std::nullopt);
+  // The row the reply begins on; above the window's top once it scrolled out.
+  int FirstRow() const {
+    return replyRows.empty() ? screen.PrintPosition().row : replyRows.front();
+  }
 
  private:
   struct Place {

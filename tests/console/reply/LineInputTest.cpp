@@ -441,7 +441,8 @@ TEST(EditReply, WatchedLineStartsOnTheValueAndIsToldOfEveryChange) {
   Console console;
   console.screen.SetColors(14, 1, std::nullopt);
   std::vector<std::string> told;
-  const ReplyWatch watch{"abc", [&](std::string_view line) {
+  const ReplyWatch watch{"abc", [&](std::string_view line, int replyRow) {
+                           EXPECT_EQ(replyRow, 1);
                            told.emplace_back(line);
                            console.screen.SetColors(12, 0, std::nullopt);
                            console.screen.SetPrintPosition({10, 1});
@@ -462,6 +463,33 @@ TEST(EditReply, WatchedLineStartsOnTheValueAndIsToldOfEveryChange) {
   EXPECT_EQ(console.screen.PrintPosition(), (ScreenPosition{1, 1}));
 }
 
+// The reply's row as the watch is told it follows the reply: down the
+// window as it scrolls, and to where a resize put it.
+TEST(EditReply, WatchIsToldTheRowTheReplyBeginsOn) {
+  Console console;
+  console.screen.SetPrintPosition({24, 1});
+  std::vector<std::pair<std::string, int>> told;
+  const ReplyWatch watch{std::string(79, 'a'), [&](std::string_view line, int replyRow) {
+                           told.emplace_back(line, replyRow);
+                         }};
+  console.Strokes({"bc", "d"}).Burst({kEnter});
+  console.AtWait(3, [&] {
+    console.terminal.QueueResize({80, 20});
+    console.screen.ApplyResize();
+  });
+  EXPECT_EQ(console.input.EditReply(watch), std::string(79, 'a') + "bcd");
+  using Told = std::pair<std::string, int>;
+  const std::string start(79, 'a');
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(told[0], (Told{start, 24}));
+  // Wrapping onto a second row scrolled the window, the reply's first row up.
+  EXPECT_EQ(told[1], (Told{start + "bc", 23}));
+  EXPECT_EQ(told[2], (Told{start + "bcd", 23}));
+  // Told again after the resize, on the 20 rows the terminal has now.
+  EXPECT_EQ(told[3].first, start + "bcd");
+  EXPECT_LT(told[3].second, 20);
+}
+
 TEST(EditReply, WatchedLineLongerThanAReplyIsCut) {
   Console console;
   console.Burst({kEnter});
@@ -472,7 +500,7 @@ TEST(EditReply, WatchIsNotToldWhenStandardOutputIsNotTheScreen) {
   Console console(true, false);
   int told = 0;
   console.Strokes({"a"}).Burst({kEnter});
-  EXPECT_EQ(console.input.EditReply({"z", [&](std::string_view) { ++told; }}), "za");
+  EXPECT_EQ(console.input.EditReply({"z", [&](std::string_view, int) { ++told; }}), "za");
   EXPECT_EQ(told, 0);
 }
 
