@@ -63,10 +63,10 @@ bool WaitForTextInColor(PtyProgram& program, std::string_view text, int colour) 
       kDefaultTimeout, std::string(text) + " in colour " + std::to_string(colour));
 }
 
-// Clears the reply being typed and waits until it shows so: the Esc is then
-// taken alone, not as the start of a key with what is typed next.
+// Clears the reply being typed with Ctrl-U, which is Esc's twin in the line
+// editor and, unlike a lone Esc, one byte that nothing typed after it can join.
 void ClearReply(PtyProgram& program) {
-  program.Type(keys::kEscape);
+  program.Type(keys::Ctrl('u'));
   ASSERT_TRUE(program.WaitFor([&] {
     const int reply = RowOf(program, "Enter the value") + 1;
     return program.Screen().RowText(reply).find_first_not_of(' ') == std::string::npos;

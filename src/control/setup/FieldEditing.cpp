@@ -15,6 +15,8 @@ namespace {
 // The rows below what is said of the value: a blank one, the question and
 // the reply, which takes up to four rows (the longest reply).
 constexpr int kRowsBelowNotes = 6;
+constexpr std::string_view kQuestion =
+    "Enter the value (Enter keeps what is shown, Esc clears it):";
 
 // The notes in the rows from top to bottom, each line from column 1 and
 // wrapped at words onto the next rows, what does not fit left out. The rows
@@ -62,18 +64,25 @@ void EditField(SetupContext& setup, std::size_t field) {
   look.NewLine();
   look.Heading("What --check says of it, as it is typed:");
   const int noteTop = screen.PrintPosition().row;
-  const int noteBottom = std::max(noteTop, screen.WindowBottom() - kRowsBelowNotes);
-  screen.SetPrintPosition({noteBottom + 2, 1});
-  look.Ask("Enter the value (Enter keeps what is shown, Esc clears it):");
+  const int noteRows = std::max(1, screen.WindowBottom() - kRowsBelowNotes - noteTop + 1);
+  screen.SetPrintPosition({noteTop + noteRows + 1, 1});
+  look.Ask(kQuestion);
   look.NewLine();
 
   const PromptClock clock{TimeText(setup.console.clock), DateText(setup.console.clock)};
   // The line editor holds at most a reply's length: a longer value starts cut,
   // and Enter on it as shown still keeps it whole.
   const std::string shown = current.substr(0, kLongestReply);
-  const ReplyWatch watch{shown, [&](std::string_view line) {
-                           DrawNotes(look, noteTop, noteBottom,
-                                     FieldNotes(draft, field, line, look.Colors(), clock));
+  // The notes stand just above the question, which stands just above the
+  // reply: all three follow the reply where a resize moves it.
+  const ReplyWatch watch{shown, [&](std::string_view line, int replyRow) {
+                           const int bottom = replyRow - 3;
+                           DrawNotes(look, std::max(screen.WindowTop(), bottom - noteRows + 1),
+                                     bottom, FieldNotes(draft, field, line, look.Colors(), clock));
+                           if (replyRow - 1 < screen.WindowTop()) return;
+                           screen.EraseRows(replyRow - 2, replyRow - 1);
+                           screen.SetPrintPosition({replyRow - 1, 1});
+                           look.Ask(kQuestion);
                          }};
   const std::string typed = setup.console.lineInput.EditReply(watch);
   screen.NewLine();
