@@ -287,7 +287,10 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
       {"a title as long as the prompt line allows",
        [](BoardFiles& files) { files.utils = std::string(32747, 'T'); },
        {},
-       {"  none", "A run starts without a stop."},
+       {"UTILS.CNF:1: warning: the title is 32747 characters: with the time and the date before "
+        "it the prompt and its reply take 32769 columns, more than the 80 of a usual screen, and "
+        "run on into the rows below",
+        "A run starts without a stop."},
        0,
        "q\r",
        0,
@@ -413,6 +416,18 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
          EXPECT_EQ(board.RecordedCalls(),
                    (std::vector<std::vector<std::string>>{{"-c", "C:\\PKZIP\\PKZIP.EXE -v"}}));
        }},
+      {"a title that takes the prompt past 80 columns",
+       [](BoardFiles& files) { files.utils = std::string(59, 'T') + "\r\n"; },
+       {},
+       {"UTILS.CNF:1: warning: the title is 59 characters: with the time and the date before it "
+        "the prompt and its reply take 81 columns, more than the 80 of a usual screen, and run on "
+        "into the rows below",
+        "A run starts without a stop."},
+       0,
+       "q\r",
+       0,
+       std::string(59, 'T') + ">",
+       {}},
       {"a colour that is not a number",
        [](BoardFiles& files) { files.colors = " 14 \r\n 15 \r\n abc \r\n 1 \r\n 1 \r\n"; },
        {},

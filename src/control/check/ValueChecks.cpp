@@ -32,6 +32,8 @@ std::string InQuotes(std::string_view text) {
 // The time and the date as the clock gives them, always of these widths.
 constexpr std::string_view kTimeShape = "hh:mm:ss";
 constexpr std::string_view kDateShape = "mm-dd-yyyy";
+// The width of the screen a prompt is measured against.
+constexpr std::size_t kUsualColumns = 80;
 
 constexpr std::string_view kColorNames[] = {
     "black",     "blue",          "green",     "cyan",       "red",         "magenta",
@@ -263,9 +265,9 @@ std::string ColorDescription(std::size_t field, float value) {
 }
 
 std::optional<ValueProblem> TitleProblem(const std::string& title) {
+  std::string prompt;
   try {
-    PromptLine(kTimeShape, kDateShape, title);
-    return std::nullopt;
+    prompt = PromptLine(kTimeShape, kDateShape, title);
   } catch (const KelvaneError& error) {
     return ValueProblem{"the title is " + std::to_string(title.size()) +
                             " bytes: with the time and the date before it, the prompt line "
@@ -274,6 +276,16 @@ std::optional<ValueProblem> TitleProblem(const std::string& title) {
                         Effect::kStopsAtStart, RunStage::kPromptLine, ErrorStop(error.Key()),
                         error.Key()};
   }
+  // The prompt and its mark, and room for the reply's first letter.
+  const std::size_t columns = prompt.size() + kPromptMark.size() + 1;
+  if (columns <= kUsualColumns) return std::nullopt;
+  return Warning("the title is " + std::to_string(title.size()) +
+                     " characters: with the time and the date before it the prompt and its "
+                     "reply take " +
+                     std::to_string(columns) + " columns, more than the " +
+                     std::to_string(kUsualColumns) +
+                     " of a usual screen, and run on into the rows below",
+                 RunStage::kPromptLine);
 }
 
 }  // namespace kelvane

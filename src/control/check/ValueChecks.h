@@ -72,7 +72,9 @@ std::optional<ValueProblem> ColorTextProblem(std::size_t field, std::string_view
 std::string ColorDescription(std::size_t field, float value);
 
 // The title: a stop when the prompt line made with it passes the 32,767 bytes
-// of a text.
+// of a text; else a warning when the prompt, its mark and the reply's first
+// letter do not fit the 80 columns of a usual screen (the prompt then runs on
+// into the rows below).
 std::optional<ValueProblem> TitleProblem(const std::string& title);
 
 }  // namespace kelvane

@@ -70,6 +70,24 @@ TEST(WriteBoardFiles, ReadsEveryFileBackBeforeThePutsInPlaceThenPutsEachAsTheCol
             "rename the file to extfiles.cnf");
 }
 
+// What the old file was apart from its bytes stays: its name's spelling and
+// its permissions (the access list and attributes go the same way, through
+// the colour save's replacement: ReplacementFileTest).
+TEST(WriteBoardFiles, KeepsTheSpellingAndThePermissionsOfTheOldFile) {
+  const testing::TempDirectory directory;
+  directory.WriteFile("extfiles.cnf", kOldList);
+  directory.WriteFile("Utils.Cnf", kOldTitle);
+  fs::permissions(directory.Path() / "Utils.Cnf",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  FileChannels files;
+  const SaveResult saved = WriteBoardFiles(files, TwoFiles());
+  ASSERT_EQ(saved.refusal, "");
+  EXPECT_EQ(EntriesOf(directory.Path()), (std::vector<std::string>{"Utils.Cnf", "extfiles.cnf"}));
+  EXPECT_EQ(directory.ReadFile("Utils.Cnf"), kNewTitle);
+  EXPECT_EQ(fs::status(directory.Path() / "Utils.Cnf").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST(WriteBoardFiles, RefusesAFileThatReadsBackOtherwiseAndWritesNone) {
   const testing::TempDirectory directory;
   WriteOldBoard(directory);
