@@ -63,3 +63,13 @@ install(FILES ${kelvane_unit} DESTINATION lib/systemd/system)
 # The user the unit runs as, made by systemd-sysusers when the package is
 # installed.
 install(FILES ${PROJECT_SOURCE_DIR}/dist/sysusers/kelvane.conf DESTINATION lib/sysusers.d)
+
+# logrotate's rule for the consoles' logs, where logrotate reads it for an
+# install under /usr (the package's /etc/logrotate.d/kelvane), else in the
+# prefix's etc/logrotate.d for a sysop to link.
+install(CODE "
+  set(logrotate_folder \"\${CMAKE_INSTALL_PREFIX}/etc/logrotate.d\")
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(logrotate_folder /etc/logrotate.d)
+  endif()
+  file(INSTALL \"${PROJECT_SOURCE_DIR}/dist/logrotate/kelvane\" DESTINATION \"\${logrotate_folder}\")")

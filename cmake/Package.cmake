@@ -30,7 +30,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-bsd)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/dist/debian/postinst
                                        ${PROJECT_SOURCE_DIR}/dist/debian/prerm
-                                       ${PROJECT_SOURCE_DIR}/dist/debian/postrm)
+                                       ${PROJECT_SOURCE_DIR}/dist/debian/postrm
+                                       ${PROJECT_SOURCE_DIR}/dist/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # A package build (one with a maintainer) also gets the package's own changelog,

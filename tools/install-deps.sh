@@ -12,10 +12,11 @@ declare -A needs=(
   # The tests: googletest, libvterm and tmux for the terminal harness, strace and
   # faketime for the runs they watch, the manual pages' linters, lintian and
   # systemd for the package and its unit, acl and attr for the colour file's
-  # access list and attributes, and Xvfb, xwd (x11-apps), rxvt-unicode and st
-  # (stterm) for the real X terminals.
+  # access list and attributes, logrotate for the package's rule for the logs,
+  # and Xvfb, xwd (x11-apps), rxvt-unicode and st (stterm) for the real X
+  # terminals.
   [test]="${build[*]} dpkg-dev file pkg-config libgtest-dev libgmock-dev libvterm-dev tmux
-          strace libfaketime mandoc man-db lintian systemd acl attr
+          strace libfaketime mandoc man-db lintian systemd acl attr logrotate
           xvfb x11-apps rxvt-unicode stterm cups cups-client"
   [bench]="${build[*]} libbenchmark-dev"
   [fuzz]="${build[*]} clang libclang-rt-14-dev"

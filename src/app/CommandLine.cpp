@@ -14,14 +14,14 @@ namespace kelvane {
 namespace {
 
 // The values of the long options that have no letter, past every letter.
-enum : int { kCheck = 256, kCharset, kColors, kLog, kSetup, kSet, kRepair };
+enum : int { kCheck = 256, kCharset, kColors, kLog, kSyslog, kSetup, kSet, kRepair };
 
 // getopt_long gives the GNU form: unique prefixes of long options, --name=VALUE
 // and --name VALUE, -dDIR and -d DIR, clusters such as -hV, "--" to end the
 // options, and options after operands. The leading ':' tells a missing value
 // apart from an unknown option; the messages are the program's own.
 constexpr const char* kShortOptions = ":hVd:";
-constexpr std::array<option, 11> kLongOptions{{
+constexpr std::array<option, 12> kLongOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"board", required_argument, nullptr, 'd'},
@@ -29,6 +29,7 @@ constexpr std::array<option, 11> kLongOptions{{
     {"charset", required_argument, nullptr, kCharset},
     {"colors", required_argument, nullptr, kColors},
     {"log", required_argument, nullptr, kLog},
+    {"syslog", no_argument, nullptr, kSyslog},
     {"setup", optional_argument, nullptr, kSetup},
     {"set", required_argument, nullptr, kSet},
     {"repair", no_argument, nullptr, kRepair},
@@ -222,6 +223,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
       case kLog:
         options.logFile = std::string(value);
         break;
+      case kSyslog:
+        options.systemLog = true;
+        break;
     }
     if (fault) {
       result.error = std::move(*fault);
@@ -281,7 +285,9 @@ Options:
       --colors=MODE  24bit (the exact PC colours) or 16 (the 16 ANSI colours);
                      without it, what COLORTERM or else the terminal says
       --log FILE     append a line to FILE for every command run: when it
-                     started, the command line, how it ended, how long it ran
+                     started, the console, the command letter, how it ended,
+                     how long it ran, the command line
+      --syslog       send the same lines to the system's log (the journal)
   -h, --help         show this help and end
   -V, --version      show the version and end
 

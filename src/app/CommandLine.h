@@ -33,6 +33,8 @@ struct CommandLine {
   std::optional<bool> trueColor;
   // --log FILE: where each command run is noted.
   std::optional<std::string> logFile;
+  // --syslog: each command run is noted in the system's log too.
+  bool systemLog = false;
 };
 
 // The command line parsed, or what is wrong with it (a sentence without the

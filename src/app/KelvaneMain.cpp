@@ -194,8 +194,12 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
       SayOnStandardError("cannot open the log " + QuotedArgument(*options.logFile) + ": " + whyNot);
       return kUsageStatus;
     }
-    hostSettings.commandLog = commandLog.get();
   }
+  if (options.systemLog && !options.check) {
+    if (!commandLog) commandLog = std::make_unique<CommandLog>(-1);
+    commandLog->AlsoToSystemLog();
+  }
+  hostSettings.commandLog = commandLog.get();
 
   // The board directory becomes the current one, so the board files are found
   // there and every command starts there too.

@@ -17,6 +17,7 @@
 #include "console/posix/processes/LpPrinter.h"
 #include "console/posix/processes/PosixCommandHost.h"
 #include "console/posix/processes/ProgramSearch.h"
+#include "console/posix/processes/SystemLog.h"
 #include "console/posix/signals/CrashHandler.h"
 #include "console/posix/signals/Signals.h"
 #include "console/posix/terminal/PosixTerminal.h"
@@ -136,9 +137,11 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
     return controlProgram(services);
   });
   RemoveCrashHandler();
-  // The terminal is given back: a word on where to look after an error stop.
+  // The terminal is given back: a word on where to look after an error stop,
+  // also in the journal of a unit, whose console the next start clears.
   if (const auto line = ErrorStopLine(state, terminalOptions.glyphs == GlyphSet::kUtf8)) {
     WriteFully(2, *line + "\n");
+    if (RunsUnderSystemd()) SendToSystemLog(SystemLogLevel::kError, *ErrorStopLine(state, true));
   }
   return exitStatus;
 }

@@ -23,6 +23,7 @@ std::string Outcome(const ParsedCommandLine& parsed) {
   for (const std::string& set : options.sets) text += " set[" + set + "]";
   if (options.repair) text += " repair";
   if (options.logFile) text += " log=" + *options.logFile;
+  if (options.systemLog) text += " syslog";
   if (options.glyphs) {
     text += *options.glyphs == GlyphSet::kUtf8    ? " utf8"
             : *options.glyphs == GlyphSet::kCp437 ? " cp437"
@@ -99,6 +100,8 @@ TEST(ParseCommandLine, TakesEachOptionInEveryFormAndNamesWhatIsWrong) {
       {{"--log", "console.log"}, "log=console.log"},
       {{"--log=console.log", "-h"}, "help log=console.log"},
       {{"--log"}, "error: option '--log' needs a file"},
+      {{"--syslog", "--log", "console.log"}, "log=console.log syslog"},
+      {{"--syslog=yes"}, "error: option '--syslog' takes no value"},
       {{"--charset=utf8"}, "utf8"},
       {{"--charset", "cp437"}, "cp437"},
       {{"--charset=cp437", "--charset=ascii"}, "ascii"},
@@ -120,7 +123,7 @@ TEST(ParseCommandLine, TakesEachOptionInEveryFormAndNamesWhatIsWrong) {
       {{"--repair"}, "error: option '--repair' goes with --setup"},
       {{"--setup", "--check"}, "error: --check and --setup do not go together"},
       {{"--setup", "a", "b"}, "error: unexpected argument 'b'"},
-      {{"--s"}, "error: option '--s' is ambiguous (--setup, --set)"},
+      {{"--s"}, "error: option '--s' is ambiguous (--syslog, --setup, --set)"},
       // A fault is reported even where --help would end the program anyway.
       {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
   };

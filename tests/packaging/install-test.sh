@@ -19,7 +19,7 @@ for file in bin/kelvane share/man/man1/kelvane.1.gz share/man/man5/kelvane.5.gz 
             share/doc/kelvane/examples/board/extfiles.cnf share/doc/kelvane/examples/board/kelvane.cnf \
             share/doc/kelvane/examples/board/COLORS.CHG share/doc/kelvane/examples/board/UTILS.CNF \
             share/doc/kelvane/examples/board/go lib/systemd/system/kelvane@.service \
-            lib/sysusers.d/kelvane.conf; do
+            lib/sysusers.d/kelvane.conf etc/logrotate.d/kelvane; do
   [ -f "$root/$file" ] || { echo "missing: $prefix/$file"; status=1; }
 done
 for program in bin/kelvane share/doc/kelvane/examples/board/go; do

@@ -8,18 +8,27 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/SignalNotes.h"
 #include "console/posix/WriteFully.h"
+#include "console/posix/processes/SystemLog.h"
 
 namespace kelvane {
 namespace {
 
-std::tm LocalTime(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+std::tm LocalTime(std::time_t when) {
   std::tm local{};
-  localtime_r(&seconds, &local);
+  localtime_r(&when, &local);
   return local;
+}
+
+// A run that no letter chose is noted as "-".
+std::string ChoiceText(const CommandChoice& choice) {
+  if (choice.letter == 0) return "-";
+  std::string text(1, choice.letter);
+  if (choice.utility != 0) text += std::to_string(choice.utility);
+  return text;
 }
 
 std::string Escaped(const std::string& text) {
@@ -35,6 +44,18 @@ std::string Escaped(const std::string& text) {
     }
   }
   return escaped;
+}
+
+// The date, the time and the zone that every line of the file starts with.
+std::string WhenText(const std::tm& localTime) {
+  char when[64];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &localTime);
+  return when;
+}
+
+// Which console: its terminal and process id.
+std::string ConsoleText(const LogConsole& console) {
+  return Escaped(console.terminal) + " " + std::to_string(console.processId);
 }
 
 // What the interpreter was told to run; the interactive shell is the
@@ -57,27 +78,27 @@ std::string HowItEnded(const CommandRun& run) {
 
 }  // namespace
 
-std::string CommandLogLine(const CommandRun& run, const std::tm& localTime) {
-  char when[64];
-  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &localTime);
+std::string CommandRunText(const CommandRun& run) {
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(run.took).count();
   char took[32];
   std::snprintf(took, sizeof took, "%lld.%03lld s", static_cast<long long>(milliseconds / 1000),
                 static_cast<long long>(milliseconds % 1000));
-  return std::string(when) + " " + HowItEnded(run) + " after " + took + ": " +
-         Escaped(WhatRan(run.command)) + "\n";
+  return ConsoleText(run.console) + " " + ChoiceText(run.command.choice) + " " + HowItEnded(run) +
+         " after " + took + ": " + Escaped(WhatRan(run.command));
 }
 
-std::string DroppedLinesLine(int droppedLines, const std::tm& localTime) {
-  char when[64];
-  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &localTime);
-  return std::string(when) + " log: " + std::to_string(droppedLines) +
-         (droppedLines == 1 ? " line" : " lines") + " dropped, the log took nothing\n";
+std::string CommandLogLine(const CommandRun& run, const std::tm& localTime) {
+  return WhenText(localTime) + " " + CommandRunText(run) + "\n";
 }
 
-std::unique_ptr<CommandLog> CommandLog::Open(const std::string& path, int& error,
-                                             bool followLastLink) {
-  // Not blocking on the open, for a FIFO with no reader in place of the log.
+std::string DroppedLinesLine(int droppedLines, const LogConsole& console,
+                             const std::tm& localTime) {
+  return WhenText(localTime) + " " + ConsoleText(console) +
+         " log: " + std::to_string(droppedLines) + (droppedLines == 1 ? " line" : " lines") +
+         " dropped, the log took nothing\n";
+}
+
+int CommandLog::OpenDescriptor(const std::string& path, bool followLastLink) {
   int fd;
   do {
     fd = open(path.c_str(),
@@ -85,22 +106,38 @@ std::unique_ptr<CommandLog> CommandLog::Open(const std::string& path, int& error
                   (followLastLink ? 0 : O_NOFOLLOW),
               0666);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::unique_ptr<CommandLog> CommandLog::Open(const std::string& path, int& error,
+                                             bool followLastLink) {
+  const int fd = OpenDescriptor(path, followLastLink);
   if (fd < 0) {
     error = errno;
     return nullptr;
   }
-  // It stays non-blocking: a reader that takes nothing is waited for no longer
-  // than the log allows.
-  return std::unique_ptr<CommandLog>(new CommandLog(fd));
+  return std::make_unique<CommandLog>(fd);
 }
 
+CommandLog::CommandLog(int logFd, Reopen reopenPath) : fd(logFd), reopen(std::move(reopenPath)) {}
+
 CommandLog::~CommandLog() {
+  if (fd < 0) return;
   // The last count of lines given up, if the log takes it now.
   Write({}, 0);
   close(fd);
 }
 
 void CommandLog::Note(const CommandRun& run) {
+  if (toSystemLog) SendToSystemLog(SystemLogLevel::kInfo, CommandRunText(run));
+  if (fd < 0) return;
+  console = run.console;
+  if (reopen) {
+    if (const int reopened = reopen(); reopened >= 0) {
+      close(fd);
+      fd = reopened;
+    }
+  }
   const std::string line = CommandLogLine(run, LocalTime(run.started));
   // A log that took nothing last time is not waited for again until it takes
   // a line.
@@ -113,7 +150,7 @@ void CommandLog::Note(const CommandRun& run) {
 int CommandLog::Write(const std::string& text, int waitMs) {
   const std::string lines =
       droppedLines > 0
-          ? DroppedLinesLine(droppedLines, LocalTime(std::chrono::system_clock::now())) + text
+          ? DroppedLinesLine(droppedLines, console, LocalTime(std::time(nullptr))) + text
           : text;
   if (lines.empty()) return 0;
   // One write where the log takes it whole, so that a line is never split

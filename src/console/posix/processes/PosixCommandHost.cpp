@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <string_view>
+#include <utility>
 
 #include "console/posix/processes/ChildProcess.h"
 #include "console/posix/processes/CommandWait.h"
@@ -35,6 +38,28 @@ void RegainForeground(int terminalFd, pid_t programGroup) {
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// The path of the terminal open on fd, or "" when it is none.
+std::string TerminalPath(int fd) {
+  char path[256];
+  return ttyname_r(fd, path, sizeof path) == 0 ? path : "";
+}
+
+// The terminal as ps and who name it: its path below /dev, "-" for none. A
+// terminal opened as /dev/tty (the controlling terminal, when standard output
+// is not a terminal) is named as a standard descriptor that is a terminal
+// names it.
+std::string TerminalName(int terminalFd) {
+  if (terminalFd < 0) return "-";
+  constexpr std::string_view kControllingTerminal = "/dev/tty";
+  std::string path = TerminalPath(terminalFd);
+  for (int standard = 0; standard <= 2 && path == kControllingTerminal; ++standard) {
+    if (std::string named = TerminalPath(standard); !named.empty()) path = std::move(named);
+  }
+  if (path.empty()) return "?";
+  constexpr std::string_view kDevices = "/dev/";
+  return path.starts_with(kDevices) ? path.substr(kDevices.size()) : path;
+}
+
 }  // namespace
 
 PosixCommandHost::PosixCommandHost(std::vector<std::string> commandEnvironment, int fd,
@@ -43,7 +68,8 @@ PosixCommandHost::PosixCommandHost(std::vector<std::string> commandEnvironment, 
       environmentPointers(NullTerminated(environment, nullptr)),
       terminalFd(fd),
       standardInput(redirectedInput),
-      log(commandLog) {}
+      log(commandLog),
+      console{TerminalName(fd), getpid()} {}
 
 CommandHost::StartResult PosixCommandHost::RunAndWait(const CommandToRun& command) {
   // While a command runs, Ctrl-C and Ctrl-\ at the terminal signal the whole
@@ -69,7 +95,8 @@ CommandHost::StartResult PosixCommandHost::RunAndWait(const CommandToRun& comman
   std::chrono::steady_clock::time_point start;
   if (log != nullptr) {
     run.command = command;
-    run.started = std::chrono::system_clock::now();
+    run.console = console;
+    run.started = std::time(nullptr);
     start = std::chrono::steady_clock::now();
   }
   const auto noteEnd = [&] {

@@ -38,6 +38,8 @@ class PosixCommandHost : public CommandHost {
   int terminalFd;
   RedirectedKeyboard* standardInput;
   CommandLog* log;
+  // Which console the log's lines name.
+  LogConsole console;
 };
 
 // How a failed start counts: lack of memory or of processes (ENOMEM, EAGAIN)

@@ -34,11 +34,13 @@ std::tm At(int hour, int minute, int second) {
 
 int ExitStatus(int code) { return code << 8; }
 
-CommandToRun Ran(std::string commandLine) {
-  return {{'E', 1}, commandLine, "/bin/sh", {"-c", commandLine}};
+CommandToRun Ran(std::string commandLine, CommandChoice choice = {'B'}) {
+  return {choice, commandLine, "/bin/sh", {"-c", commandLine}};
 }
 
-TEST(CommandLogLine, SaysWhenHowItEndedHowLongThenTheCommandOnOneLine) {
+const LogConsole kConsole{"tty1", 4242};
+
+TEST(CommandLogLine, SaysWhenWhereWhatWasChosenHowItEndedHowLongThenTheCommandOnOneLine) {
   using std::chrono::milliseconds;
   const struct {
     const char* name;
@@ -46,26 +48,27 @@ TEST(CommandLogLine, SaysWhenHowItEndedHowLongThenTheCommandOnOneLine) {
     std::string line;
   } cases[] = {
       {"a clean exit",
-       {Ran("go NIGHTOWL"), {}, 0, ExitStatus(0), milliseconds(12345)},
-       "2026-12-23 21:05:07 +0100 exit 0 after 12.345 s: go NIGHTOWL\n"},
+       {Ran("go NIGHTOWL"), kConsole, 0, 0, ExitStatus(0), milliseconds(12345)},
+       "2026-12-23 21:05:07 +0100 tty1 4242 B exit 0 after 12.345 s: go NIGHTOWL\n"},
       {"a failing exit",
-       {Ran("false"), {}, 0, ExitStatus(3), milliseconds(1)},
-       "2026-12-23 21:05:07 +0100 exit 3 after 0.001 s: false\n"},
+       {Ran("false", {'E', 10}), kConsole, 0, 0, ExitStatus(3), milliseconds(1)},
+       "2026-12-23 21:05:07 +0100 tty1 4242 E10 exit 3 after 0.001 s: false\n"},
       {"a signal",
-       {Ran("edit UTILS.CNF"), {}, 0, SIGINT, milliseconds(502)},
-       "2026-12-23 21:05:07 +0100 signal 2 (SIGINT) after 0.502 s: edit UTILS.CNF\n"},
+       {Ran("edit UTILS.CNF", {'T'}), kConsole, 0, 0, SIGINT, milliseconds(502)},
+       "2026-12-23 21:05:07 +0100 tty1 4242 T signal 2 (SIGINT) after 0.502 s: edit UTILS.CNF\n"},
       {"no start",
-       {Ran("go NIGHTOWL"), {}, ENOENT, 0, milliseconds(0)},
-       "2026-12-23 21:05:07 +0100 not started (No such file or directory) after 0.000 s: go "
-       "NIGHTOWL\n"},
+       {Ran("go NIGHTOWL"), kConsole, 0, ENOENT, 0, milliseconds(0)},
+       "2026-12-23 21:05:07 +0100 tty1 4242 B not started (No such file or directory) after "
+       "0.000 s: go NIGHTOWL\n"},
       {"the interactive shell: the interpreter alone",
-       {{{'S'}, "", "/bin/bash", {}}, {}, 0, ExitStatus(0), milliseconds(2000)},
-       "2026-12-23 21:05:07 +0100 exit 0 after 2.000 s: /bin/bash\n"},
+       {{{'S'}, "", "/bin/bash", {}}, {"pts/3", 17}, 0, 0, ExitStatus(0), milliseconds(2000)},
+       "2026-12-23 21:05:07 +0100 pts/3 17 S exit 0 after 2.000 s: /bin/bash\n"},
       // Line ends, tabs, backslashes and code page 437 bytes cannot cut or
       // garble a line.
       {"bytes written as codes",
-       {Ran("a\tb\r\nc\\d \xDB"), {}, 0, ExitStatus(0), milliseconds(61001)},
-       "2026-12-23 21:05:07 +0100 exit 0 after 61.001 s: a\\x09b\\x0D\\x0Ac\\x5Cd \\xDB\n"},
+       {Ran("a\tb\r\nc\\d \xDB"), kConsole, 0, 0, ExitStatus(0), milliseconds(61001)},
+       "2026-12-23 21:05:07 +0100 tty1 4242 B exit 0 after 61.001 s: a\\x09b\\x0D\\x0Ac\\x5Cd "
+       "\\xDB\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -74,10 +77,10 @@ TEST(CommandLogLine, SaysWhenHowItEndedHowLongThenTheCommandOnOneLine) {
 }
 
 TEST(DroppedLinesLine, SaysWhenAndHowManyLinesTheLogLost) {
-  EXPECT_EQ(DroppedLinesLine(1, At(21, 9, 30)),
-            "2026-12-23 21:09:30 +0100 log: 1 line dropped, the log took nothing\n");
-  EXPECT_EQ(DroppedLinesLine(3, At(21, 9, 30)),
-            "2026-12-23 21:09:30 +0100 log: 3 lines dropped, the log took nothing\n");
+  EXPECT_EQ(DroppedLinesLine(1, kConsole, At(21, 9, 30)),
+            "2026-12-23 21:09:30 +0100 tty1 4242 log: 1 line dropped, the log took nothing\n");
+  EXPECT_EQ(DroppedLinesLine(3, kConsole, At(21, 9, 30)),
+            "2026-12-23 21:09:30 +0100 tty1 4242 log: 3 lines dropped, the log took nothing\n");
 }
 
 // A log on a FIFO whose reader takes nothing: the FIFO is full before the
@@ -113,8 +116,9 @@ struct StalledLog {
 
 CommandRun ARun(const char* commandLine) {
   CommandRun run;
-  run.started = std::chrono::system_clock::now();
-  run.command.commandLine = commandLine;
+  run.started = std::time(nullptr);
+  run.command = Ran(commandLine);
+  run.console = kConsole;
   return run;
 }
 
@@ -132,8 +136,8 @@ TEST(CommandLog, DropsAndCountsTheLinesThatAStalledLogDoesNotTake) {
                   stalled.log->Note(ARun("third"));
                   const std::string got = stalled.Drain();
                   const std::regex lines(
-                      "^[-0-9 :+]+ log: 2 lines dropped, the log took nothing\n"
-                      "[-0-9 :+]+ exit 0 after 0\\.000 s: third\n$");
+                      "^[-0-9 :+]+ tty1 4242 log: 2 lines dropped, the log took nothing\n"
+                      "[-0-9 :+]+ tty1 4242 B exit 0 after 0\\.000 s: third\n$");
                   return filled.find_first_not_of('f') == std::string::npos &&
                                  std::regex_match(got, lines)
                              ? 0
