@@ -194,6 +194,52 @@ TEST(SetupScreen, MakesANewBoardFromNothingThatThenRuns) {
   QuitAndExpectCleanEnd(program);
 }
 
+// Files copied from DOS in text mode, their lines ending in LF alone: each
+// repair shown, asked once more and made, then the board runs.
+TEST(SetupScreen, RepairsTheLineEndsOfABoardBroughtFromDosThatThenRuns) {
+  BoardFiles lfFiles;
+  lfFiles.extfiles = "echo one\necho two\n";
+  lfFiles.kelvane = "YES\nCOM1\n38400\nNIGHTOWL\nANSI\necho after\nedit UTILS.CNF\n";
+  lfFiles.colors = " 14 \n 15 \n 7 \n 1 \n 1 \n";
+  lfFiles.utils = "Night Owl\n";
+  const BoardFixture board(lfFiles);
+  {
+    PtyProgram program(SetupOptions(board.Path()));
+    ASSERT_TRUE(program.WaitForText("sure repairs of what --check finds")) << program.Describe();
+    Reply(program, "r");
+    // Each made repair reads the board again; those left are listed anew.
+    for (int made = 0; made < 8 && RowOf(program, "There is nothing left to repair.") == 0;
+         ++made) {
+      ASSERT_TRUE(program.WaitForText("Enter number to repair:")) << program.Describe();
+      Reply(program, "1");
+      ASSERT_TRUE(program.WaitForText("Make this repair?")) << program.Describe();
+      Reply(program, "y");
+      ASSERT_TRUE(program.WaitFor([&] {
+        return RowOf(program, "Made: ") != 0 || RowOf(program, "Not made: ") != 0;
+      })) << program.Describe();
+      ASSERT_EQ(RowOf(program, "Not made: "), 0) << program.Describe();
+    }
+    EXPECT_NE(RowOf(program, "There is nothing left to repair."), 0) << program.Describe();
+    Reply(program, "q");
+    ASSERT_TRUE(program.WaitForText("nothing --check finds has a sure repair"))
+        << program.Describe();
+    Reply(program, "q");
+    QuitAndExpectCleanEnd(program);
+  }
+  EXPECT_EQ(board.ReadFile("extfiles.cnf"), "echo one\r\necho two\r\n");
+  EXPECT_EQ(board.ReadFile("kelvane.cnf"), BoardFiles().kelvane);
+  EXPECT_EQ(board.ReadFile("COLORS.CHG"), BoardFiles().colors);
+  EXPECT_EQ(board.ReadFile("UTILS.CNF"), BoardFiles().utils);
+
+  PtyOptions run;
+  run.arguments = {KELVANE_BINARY};
+  run.workingDirectory = board.Path();
+  PtyProgram program(run);
+  ASSERT_TRUE(program.WaitForText(":Night Owl>")) << program.Describe();
+  Reply(program, "q");
+  QuitAndExpectCleanEnd(program);
+}
+
 TEST(SetupScreen, ShowsWhatTheCheckSaysOfAValueAsItIsTyped) {
   const BoardFixture board;
   PtyProgram program(SetupOptions(board.Path()));
