@@ -343,5 +343,44 @@ TEST(PtyMonkey, ATypedDeviceAttributesAnswerDoesNotHideTheAlternateScreenLeftOn)
   EXPECT_FALSE(program.Screen().AlternateScreen()) << program.Describe();
 }
 
+// A terminal that said which screen it shows and then stopped answering
+// where its cursor is (typed answers in place of its own, or none in time):
+// the screen is not asked any more, and a command after that may leave the
+// alternate screen on, which the end takes back.
+TEST(PtyMonkey, AScreenNotAskedSinceTheLastCommandIsGivenBackAtTheEnd) {
+  const BoardFixture board(MonkeyBoard());
+  PtyOptions options;
+  options.arguments = {KELVANE_BINARY};
+  options.workingDirectory = board.Path();
+  options.environment["COMSPEC"] = board.InterpreterPath().string();
+  options.environment["KELVANE_TEST_RUN_COMMANDS"] = "1";
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForText("Night Owl>")) << program.Describe();
+  program.SetAnswerQueries(false);
+  program.Type("e\r");
+  ASSERT_TRUE(program.WaitForText("Enter external utility : ")) << program.Describe();
+  std::size_t before = program.Output().size();
+  program.Type("1\r");
+  const std::string asked = "\x1b[?1047$p\x1b[6n\x1b[c";
+  ASSERT_TRUE(program.WaitFor([&] {
+    return program.Output().find(asked, before) != std::string::npos;
+  })) << program.Describe();
+  // The screen report and a DA1, and no position: the program gives up
+  // asking once its wait is over.
+  program.Type("\x1b[?1047;2$y\x1b[?1;2c");
+  program.PumpFor(1500ms);
+  before = program.Output().size();
+  program.Type("2\r");
+  ASSERT_TRUE(program.WaitFor([&] {
+    return program.Output().find("Enter external utility : ", before) != std::string::npos;
+  })) << program.Describe();
+  EXPECT_EQ(program.Output().find(asked, before), std::string::npos) << "no longer asked";
+  program.Type("0\r");
+  program.Type("q\r");
+  const auto status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_FALSE(program.Screen().AlternateScreen()) << program.Describe();
+}
+
 }  // namespace
 }  // namespace kelvane::testing

@@ -422,6 +422,12 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
     encoder.SetTrueColor(true);
   }
   if (answers.cursorStyle) learned.cursorStyle = *answers.cursorStyle;
+  // A terminal that told which screen it shows and now does not (the answer
+  // did not come in time, or typed answers took its place) is not taken at its
+  // word of before: a command may have changed the screen since.
+  if (asked.alternateScreen && !answers.alternateScreen) {
+    learned.flags.Clear(Learned::kTellsScreen);
+  }
   if (answers.alternateScreen) {
     learned.flags.Set(Learned::kTellsScreen);
     learned.flags.Set(Learned::kAlternateScreen, *answers.alternateScreen);
@@ -576,11 +582,16 @@ std::uint8_t PosixTerminal::EraseCharacter() const {
 
 void PosixTerminal::GiveBackLooks(std::optional<int> blankRow) {
   // While a command runs, a terminal that says which screen it shows was last
-  // asked before the command: the command gives its own screen back.
+  // asked before the command: the command gives its own screen back. Once the
+  // terminal is back, a screen not asked since (the terminal no longer answers
+  // where its cursor is, and the question goes with that one) is not known.
   const TerminalFlags<Learned>& known = learned.flags;
+  const bool screenUnasked =
+      applied.Has(Applied::kRaw) && !applied.Has(Applied::kScreenAsked);
   const bool normalScreen =
       applied.Has(Applied::kHandedOver) && !known.Has(Learned::kAlternateScreenAtStart) &&
-      (known.Has(Learned::kAlternateScreen) || !known.Has(Learned::kTellsScreen));
+      (known.Has(Learned::kAlternateScreen) || !known.Has(Learned::kTellsScreen) ||
+       screenUnasked);
   const int cursorStyle = learned.cursorStyle;
   // Between HandOver and TakeBack the cursor is where the command left it.
   if (applied.Has(Applied::kRaw)) {

@@ -206,6 +206,7 @@ TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& ask
   std::vector<const Answer*> taken;
   const Answer* lastPosition = nullptr;
   const Answer* attributesAlone = nullptr;
+  std::vector<const Answer*> screenReports;
   for (const Answer& answer : found) {
     switch (answer.kind) {
       case AnswerKind::kDeviceAttributes:
@@ -237,11 +238,8 @@ TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& ask
         }
         break;
       case AnswerKind::kModeReport:
-        if (!asked.alternateScreen || answer.mode != kAlternateScreenMode) break;
-        taken.push_back(&answer);
-        // 1 set, 2 reset, 3 and 4 the same for good; 0 the mode is not known.
-        if (answer.modeState >= 1 && answer.modeState <= 4) {
-          answers.alternateScreen = answer.modeState % 2 == 1;
+        if (asked.alternateScreen && answer.mode == kAlternateScreenMode) {
+          screenReports.push_back(&answer);
         }
         break;
     }
@@ -254,6 +252,21 @@ TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& ask
   if (lastPosition != nullptr) {
     answers.position = lastPosition->position;
     taken.push_back(lastPosition);
+  }
+  // The terminal's report comes right before its position report; one typed
+  // meanwhile stands elsewhere. Where none stands there (the terminal's
+  // answers came in pieces, with keys between them), the first one came
+  // before anything typed after the question could.
+  if (!screenReports.empty()) {
+    const Answer* report = screenReports.front();
+    for (const Answer* candidate : screenReports) {
+      if (lastPosition != nullptr && candidate->end == lastPosition->begin) report = candidate;
+    }
+    taken.push_back(report);
+    // 1 set, 2 reset, 3 and 4 the same for good; 0 the mode is not known.
+    if (report->modeState >= 1 && report->modeState <= 4) {
+      answers.alternateScreen = report->modeState % 2 == 1;
+    }
   }
   std::sort(taken.begin(), taken.end(),
             [](const Answer* a, const Answer* b) { return a->begin < b->begin; });

@@ -131,6 +131,32 @@ TEST(ScanAnswers, ReadsTheKeyProtocolTheColourReadBackTheCursorShapeAndTheScreen
   }
 }
 
+// Which screen is shown, where a report was typed too: the terminal's own
+// stands right before its position report.
+TEST(ScanAnswers, TakesTheScreenReportThatStandsRightBeforeThePosition) {
+  const TerminalQuestions asked{false, false, false, true};
+  const struct {
+    std::string_view name;
+    std::string_view bytes;
+    std::optional<bool> alternateScreen;
+    std::string_view keys;
+  } cases[] = {
+      {"the terminal's alone", "\x1b[?1047;1$y\x1b[3;3R\x1b[?62c", true, ""},
+      {"one typed before it", "\x1b[?1047;2$y\x1b[?1047;1$y\x1b[3;3R\x1b[?62c", true,
+       "\x1b[?1047;2$y"},
+      {"a key between, then the first", "\x1b[?1047;1$yx\x1b[3;3R\x1b[?62c", true, "x"},
+      {"none: a position and DA1 typed before the terminal's", "\x1b[3;3R\x1b[?62c", std::nullopt,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalAnswers answers = ScanAnswers(c.bytes, asked);
+    EXPECT_TRUE(answers.complete);
+    EXPECT_EQ(answers.alternateScreen, c.alternateScreen);
+    EXPECT_EQ(answers.keys, c.keys);
+  }
+}
+
 TEST(DropLateAnswers, TakesDa1AndTheAnswersRightBeforeItOutOfTheKeys) {
   struct Case {
     std::string_view bytes;
