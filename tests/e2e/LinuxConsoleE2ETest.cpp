@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/text/Cp437.h"
 #include "harness/Cp437Glyphs.h"
 #include "harness/LinuxConsole.h"
 #include "harness/PtyProgram.h"
@@ -39,6 +40,20 @@ class LinuxConsoleE2E : public ::testing::Test {
   }
 
   std::filesystem::path DumpPath() const { return directory.Path() / "model"; }
+
+  // The glyphs of code page 437 bytes as the console shows them: each as
+  // itself where the loaded font has it, else as the program's stand-in;
+  // never as the font's replacement glyph.
+  std::string ShownGlyphs(std::string_view bytes) const {
+    std::u32string text;
+    for (const char byte : bytes) {
+      const char32_t glyph = Cp437Glyph(static_cast<std::uint8_t>(byte));
+      text += console->FontHas(glyph)
+                  ? console->AsRead(glyph)
+                  : static_cast<char32_t>(Cp437ToAscii(static_cast<std::uint8_t>(byte)));
+    }
+    return EncodeUtf8(text);
+  }
 
   void StartDriver(std::vector<std::string> script) {
     script.insert(script.end(), {"dump " + DumpPath().string(), "wait-key"});
@@ -159,10 +174,32 @@ TEST_F(LinuxConsoleE2E, RunsThePromptAndTheHelpListInTheirColours) {
   EXPECT_EQ(*status, 0);
 }
 
+// The glyphs of the colour editor's swatches and its frame in UTF-8 mode,
+// whichever font the console has loaded (console-setup's Uni2 fonts lack the
+// shades, the half blocks and the suits).
+TEST_F(LinuxConsoleE2E, ShowsEachGlyphAsItselfOrAsItsStandInNeverAsTheFontsReplacement) {
+  const std::string bytes = "\xb0\xb1\xb2\xdb\xdc\xdf\xdd\xde\x03\x04\x05\x06\x10\x11\xcd\xba\xc9\x9e";
+  BoardFiles files;
+  files.utils = "Owl " + bytes + "\r\n";
+  const BoardFixture board(files);
+  std::map<std::string, std::string> environment = ConsoleEnvironment();
+  environment["COMSPEC"] = board.InterpreterPath().string();
+  environment["LANG"] = "C.UTF-8";
+  console->Start({KELVANE_BINARY}, board.Path(), environment);
+  const std::string title = ShownGlyphs("Owl " + bytes + ">");
+  ASSERT_TRUE(console->WaitFor([&](const ConsoleScreen& screen) {
+    return screen.RowText(1).find(title) != std::string::npos;
+  })) << title << "\n" << console->Describe();
+  console->Type("q\r");
+  const std::optional<int> status = console->WaitForExit();
+  ASSERT_TRUE(status) << console->Describe();
+  EXPECT_EQ(*status, 0);
+}
+
 // --charset=cp437 on the console in eight-bit mode, its font taking the bytes
 // straight, as a code page 437 terminal does: every glyph of the range
 // 0x80-0x9F shows as itself in the title, a utility line and the echo of a
-// typed key. The console runs 0x9B as CSI: sent as it is, the cent sign and
+// typed key, where the loaded font has it (else as its stand-in). The console runs 0x9B as CSI: sent as it is, the cent sign and
 // what follows it vanished and the rest of the line changed colour.
 TEST_F(LinuxConsoleE2E, ShowsEveryCodePage437GlyphOfTheEightBitControlRangeInEightBitMode) {
   std::string range;
@@ -173,11 +210,7 @@ TEST_F(LinuxConsoleE2E, ShowsEveryCodePage437GlyphOfTheEightBitControlRangeInEig
       "echo 5\x9b"
       "7m cents\r\necho two\r\n";
   const BoardFixture board(files);
-  const auto glyphs = [](std::string_view bytes) {
-    std::u32string text;
-    for (const char byte : bytes) text += Cp437Glyph(static_cast<std::uint8_t>(byte));
-    return EncodeUtf8(text);
-  };
+  const auto glyphs = [&](std::string_view bytes) { return ShownGlyphs(bytes); };
   std::map<std::string, std::string> environment = ConsoleEnvironment();
   environment["COMSPEC"] = board.InterpreterPath().string();
   console->Start({KELVANE_BINARY, "--charset=cp437"}, board.Path(), environment,

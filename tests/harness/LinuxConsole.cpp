@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,32 @@
 
 namespace kelvane::testing {
 namespace {
+
+// What a cell that the font draws as its replacement glyph reads as.
+constexpr char32_t kReplacement = U'\uFFFD';
+
+// The console font's Unicode map, as the kernel has it; empty where it does not tell.
+std::vector<std::pair<char32_t, std::uint16_t>> ReadFontMap(int fd) {
+  std::vector<unipair> pairs(4096);
+  unimapdesc map{static_cast<unsigned short>(pairs.size()), pairs.data()};
+  std::vector<std::pair<char32_t, std::uint16_t>> font;
+  if (ioctl(fd, GIO_UNIMAP, &map) != 0) return font;
+  // vcsa names a glyph by one byte; this harness reads consoles of 256 glyphs.
+  for (std::size_t entry = 0; entry < map.entry_ct; ++entry) {
+    if (pairs[entry].fontpos <= 0xFF) font.emplace_back(pairs[entry].unicode, pairs[entry].fontpos);
+  }
+  return font;
+}
+
+// The character that a font position draws: the first the map gives it, or
+// the position's code page 437 glyph where the kernel says nothing of its font.
+char32_t CharacterAt(const std::vector<std::pair<char32_t, std::uint16_t>>& font,
+                     std::uint16_t position) {
+  if (font.empty()) return Cp437Glyph(static_cast<std::uint8_t>(position));
+  const auto entry = std::find_if(font.begin(), font.end(),
+                                  [&](const auto& pair) { return pair.second == position; });
+  return entry == font.end() ? kReplacement : entry->first;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -142,6 +169,8 @@ void LinuxConsole::Start(const std::vector<std::string>& arguments,
   if (write(fd, reset.data(), reset.size()) != static_cast<ssize_t>(reset.size()))
     throw std::runtime_error("cannot reset " + device);
   SaneSettings(fd);
+  fontMap = ReadFontMap(fd);
+  mode = characters;
 
   std::vector<std::string> envText;
   for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
@@ -182,6 +211,18 @@ void LinuxConsole::Type(std::string_view bytes) {
   }
 }
 
+bool LinuxConsole::FontHas(char32_t character) const {
+  return std::any_of(fontMap.begin(), fontMap.end(),
+                     [&](const auto& entry) { return entry.first == character; });
+}
+
+char32_t LinuxConsole::AsRead(char32_t character) const {
+  if (mode == ConsoleCharacters::kUtf8) return character;
+  const auto entry = std::find_if(fontMap.begin(), fontMap.end(),
+                                  [&](const auto& pair) { return pair.first == character; });
+  return entry == fontMap.end() ? character : CharacterAt(fontMap, entry->second);
+}
+
 ConsoleScreen LinuxConsole::Read() const {
   const std::string attributes = ReadWholeFile(nodeDirectory / "vcsa");
   const std::string characters = ReadWholeFile(nodeDirectory / "vcsu");
@@ -201,11 +242,12 @@ ConsoleScreen LinuxConsole::Read() const {
   for (std::size_t i = 0; i < count; ++i) {
     char32_t character = 0;
     if (fontPositions) {
-      character = Cp437Glyph(static_cast<std::uint8_t>(attributes[4 + 2 * i]));
+      character = CharacterAt(fontMap, static_cast<std::uint8_t>(attributes[4 + 2 * i]));
     } else {
       std::uint32_t code = 0;
       std::memcpy(&code, characters.data() + 4 * i, sizeof code);
       character = static_cast<char32_t>(code);
+      if (!fontMap.empty() && !FontHas(character)) character = kReplacement;
     }
     screen.cells.push_back({character, static_cast<std::uint8_t>(attributes[4 + 2 * i + 1])});
   }

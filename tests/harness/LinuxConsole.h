@@ -57,10 +57,15 @@ struct ConsoleScreen {
 };
 
 // How the console takes the bytes it is written: UTF-8, as the kernel starts
-// it, or eight bits straight to its code page 437 font (UTF-8 off, `ESC % @`,
-// and the font's own order as the map, `ESC ( U`). In eight-bit mode the
-// console keeps no Unicode of its cells: Read gives each cell's font position
-// as the code page 437 glyph it is in the kernel's own font.
+// it, or eight bits straight to its font (UTF-8 off, `ESC % @`, and the font's
+// own order as the map, `ESC ( U`). In eight-bit mode the console keeps no
+// Unicode of its cells: Read gives each cell's font position as the character
+// that the loaded font's Unicode map gives that position.
+//
+// Read shows what the font draws: a cell whose character the font has no
+// glyph for, which the console draws as the font's replacement glyph, reads
+// as U+FFFD, whichever font is loaded (the kernel's own, console-data's
+// default8x16 and console-setup's Uni2 fonts differ in that).
 enum class ConsoleCharacters { kUtf8, kEightBitCodePage437 };
 
 class LinuxConsole {
@@ -78,6 +83,12 @@ class LinuxConsole {
   // Puts bytes into the console's input as if typed.
   void Type(std::string_view bytes);
   ConsoleScreen Read() const;
+  // Whether the console's font, as it was at the last Start, has a glyph for a character.
+  bool FontHas(char32_t character) const;
+  // How Read gives a cell that shows a character the font has: the character
+  // itself in UTF-8 mode; in eight-bit mode the first character that the
+  // font maps to the same glyph (a font may draw two characters alike).
+  char32_t AsRead(char32_t character) const;
   bool WaitFor(const std::function<bool(const ConsoleScreen&)>& condition,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
   // The exit status, or nullopt when the program still runs at the deadline.
@@ -97,6 +108,9 @@ class LinuxConsole {
   std::string device;
   std::filesystem::path nodeDirectory;
   pid_t pid = -1;
+  // The font's Unicode map: each character and the position of its glyph.
+  std::vector<std::pair<char32_t, std::uint16_t>> fontMap;
+  ConsoleCharacters mode = ConsoleCharacters::kUtf8;
 };
 
 }  // namespace kelvane::testing

@@ -21,6 +21,7 @@
 #include "common/Termination.h"
 #include "console/posix/WriteFully.h"
 #include "console/posix/signals/Signals.h"
+#include "console/posix/terminal/ConsoleFont.h"
 #include "console/posix/terminal/KittyKeyboardProtocol.h"
 #include "console/posix/terminal/TerminalAnswers.h"
 #include "console/posix/terminal/TypedAhead.h"
@@ -70,6 +71,13 @@ bool LocaleIsUtf8() {
     if (value != nullptr && *value != '\0') return ContainsUtf8(value);
   }
   return false;
+}
+
+// On the Linux console the font decides which glyphs can go as themselves.
+TerminalEncoder::Options EncoderOptions(const PosixTerminal::Options& options, int fd) {
+  const std::optional<ConsoleFontMap> font = ReadConsoleFontMap(fd);
+  return {options.trueColor.value_or(false), options.glyphs,
+          RouteGlyphs(options.glyphs, font ? &*font : nullptr, options.runsCsiByte)};
 }
 
 }  // namespace
@@ -122,9 +130,7 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       ownsFd(ownsTerminalFd),
       inputFd(terminalFd),
       ownSettings(settings),
-      encoder({terminalOptions.trueColor.value_or(false), terminalOptions.glyphs,
-               terminalOptions.runsCsiByte},
-              kDefaultSize),
+      encoder(EncoderOptions(terminalOptions, terminalFd), kDefaultSize),
       keysAsCp437Bytes(terminalOptions.glyphs == GlyphSet::kCp437) {
   learned.flags.Set(Learned::kEmacsTerminal, terminalOptions.emacsTerminal);
   if (terminalOptions.trueColor) {

@@ -36,7 +36,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
     // With kCp437 typed characters arrive as code page 437 bytes too.
     GlyphSet glyphs = GlyphSet::kUtf8;
     // With kCp437, the byte 0x9B is sent in a form that does not run as CSI
-    // (TerminalEncoder::Options::runsCsiByte).
+    // (RouteGlyphs), where the terminal is not known for the Linux console by
+    // its font (which decides every glyph's form there).
     bool runsCsiByte = false;
     // trueColor from COLORTERM (truecolor or 24bit: true; else to be asked)
     // and false inside vim's or neovim's terminal (VIM_TERMINAL, NVIM or

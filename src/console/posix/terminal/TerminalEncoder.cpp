@@ -340,18 +340,20 @@ void TerminalEncoder::WriteCells(ScreenPosition at, std::span<const Cell> cells)
 }
 
 void TerminalEncoder::AppendCellGlyph(std::uint8_t glyph) {
-  // The Linux console runs 0x9B as CSI even in its mode that shows control
-  // characters (SGR 11), and the rest of the line would go with it. Its font
-  // maps the cent sign, so that one glyph goes as its own character in a
-  // moment of UTF-8; the console's eight-bit mode comes straight back.
-  constexpr std::uint8_t kCsiByte = 0x9B;
-  if (glyph == kCsiByte && options.glyphs == GlyphSet::kCp437 && options.runsCsiByte) {
-    out += "\x1b%G";
-    out += Cp437ToUtf8(glyph);
-    out += "\x1b%@";
-    return;
+  switch (options.routes[glyph]) {
+    case GlyphRoute::kAsGlyphSet:
+      AppendGlyph(out, glyph, options.glyphs);
+      return;
+    case GlyphRoute::kUnicodeMoment:
+      // The console's eight-bit mode comes straight back after the character.
+      out += "\x1b%G";
+      out += Cp437ToUtf8(glyph);
+      out += "\x1b%@";
+      return;
+    case GlyphRoute::kStandIn:
+      out += Cp437ToAscii(glyph);
+      return;
   }
-  AppendGlyph(out, glyph, options.glyphs);
 }
 
 void TerminalEncoder::ClearRows(int top, int bottom, std::uint8_t attribute) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/posix/terminal/GlyphRoutes.h"
 #include "console/screen/Terminal.h"
 #include "console/text/Cp437.h"
 
@@ -31,9 +32,8 @@ class TerminalEncoder {
     // 24-bit colour SGR; else the 16 SGR colours.
     bool trueColor = false;
     GlyphSet glyphs = GlyphSet::kUtf8;
-    // With kCp437: the terminal runs byte 0x9B as CSI, whatever else of code
-    // page 437 it shows (the Linux console in eight-bit mode).
-    bool runsCsiByte = false;
+    // How each glyph goes (RouteGlyphs); all as the glyph set says by default.
+    GlyphRoutes routes = {};
   };
 
   TerminalEncoder(Options options, ScreenSize size);

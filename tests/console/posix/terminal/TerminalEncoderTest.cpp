@@ -13,7 +13,9 @@ constexpr TerminalEncoder::Options kSixteenColors{false, GlyphSet::kUtf8};
 constexpr TerminalEncoder::Options kTrueColor{true, GlyphSet::kUtf8};
 constexpr TerminalEncoder::Options kAscii{false, GlyphSet::kAscii};
 constexpr TerminalEncoder::Options kCp437{false, GlyphSet::kCp437};
-constexpr TerminalEncoder::Options kCp437OnLinuxConsole{false, GlyphSet::kCp437, true};
+// TERM says linux, and the console's font is not known.
+const TerminalEncoder::Options kCp437OnLinuxConsole{false, GlyphSet::kCp437,
+                                                    RouteGlyphs(GlyphSet::kCp437, nullptr, true)};
 
 using Step = std::function<void(TerminalEncoder&)>;
 
@@ -271,6 +273,22 @@ TEST(TerminalEncoder, WritesCodePage437AsUtf8OrAsciiStandIns) {
        "\x80\x9f\xb0"},
       {"smiley as its stand-in in eight bits", kCp437OnLinuxConsole, Glyph({1, 1}),
        Glyph({1, 2}, 0x07, 0x01), "?"},
+  };
+  RunCases(cases);
+}
+
+TEST(TerminalEncoder, WritesEachGlyphByItsRoute) {
+  GlyphRoutes routes = {};
+  routes[0x01] = GlyphRoute::kUnicodeMoment;
+  routes[0xB2] = GlyphRoute::kStandIn;
+  const TerminalEncoder::Options inEightBits{false, GlyphSet::kCp437, routes};
+  const TerminalEncoder::Options inUtf8{false, GlyphSet::kUtf8, routes};
+  const Case cases[] = {
+      {"smiley in a moment of UTF-8", inEightBits, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0x01),
+       "\x1b%G\xe2\x98\xba\x1b%@"},
+      {"dark shade as its stand-in", inUtf8, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0xB2), "#"},
+      {"the rest as the glyph set says", inUtf8, Glyph({1, 1}), Glyph({1, 2}, 0x07, 0xB1),
+       "\xe2\x96\x92"},
   };
   RunCases(cases);
 }
