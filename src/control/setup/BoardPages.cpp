@@ -146,7 +146,10 @@ void ColorsPage(SetupContext& setup) {
         look.Glyphs(kLabelColor, kSwatchLabels[colour]);
         look.Value(text);
       }
-      look.Text(ChangeMark(setup.draft, first + colour));
+      // After the swatch line, as far as the row has room for it.
+      if (look.Screen().PrintPosition().column <= look.Screen().Columns()) {
+        look.Text(ChangeMark(setup.draft, first + colour));
+      }
       look.NewLine();
     }
     ProblemRows(setup, look, first, kColorFields.size(), 5);

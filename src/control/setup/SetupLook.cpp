@@ -81,10 +81,7 @@ void SetupLook::Clear() {
 
 void SetupLook::Foreground(float colour) { SetForeground(screen, colour); }
 
-void SetupLook::Heading(std::string_view text) {
-  Foreground(kLabelColor);
-  screen.PrintLine(text);
-}
+void SetupLook::Heading(std::string_view text) { Sentence(kLabelColor, text); }
 
 void SetupLook::Text(std::string_view text) {
   Foreground(colors.text);

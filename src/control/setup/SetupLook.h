@@ -41,7 +41,7 @@ class SetupLook {
 
   // The screen colours set (text, background, border) and the screen cleared.
   void Clear();
-  // A line in the label colour.
+  // A line in the label colour, wrapped at words as Sentence wraps.
   void Heading(std::string_view text);
   // Text in the text colour, without a new line; it wraps as printed text does.
   void Text(std::string_view text);
