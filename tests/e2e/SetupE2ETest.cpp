@@ -3,7 +3,12 @@
 // files byte for byte.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "harness/PtyProgram.h"
 #include "harness/TerminalKeys.h"
 #include "support/BoardFixture.h"
+#include "support/HeldCall.h"
 #include "support/RunRedirected.h"
 #include "support/TempDirectory.h"
 
@@ -158,6 +164,68 @@ TEST(SetupScript, RepairsLineEndsOnlyWithRepair) {
   EXPECT_NE(repaired.output.find("repaired: kelvane.cnf:1"), std::string::npos);
   EXPECT_EQ(board.ReadFile("kelvane.cnf"),
             "YES\r\nCOM1\r\n38400\r\nOWL\r\nANSI\r\necho after\r\nedit UTILS.CNF\r\n");
+}
+
+std::vector<std::string> EntriesOf(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A SIGTERM while strace holds one system call of a setup that writes two
+// files: the held call is the first lock of a new file (nothing is in place
+// yet) or the first rename (the first file is in place). The setup ends with
+// 128 + 15, each file whole, the old or the new, and no new file left.
+TEST(SetupScript, ATerminationWhileWritingLeavesEachFileOldOrNewWhole) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed; the held setup is not tested";
+  using namespace std::chrono_literals;
+  const std::string newList = "changed\r\necho two\r\necho three\r\n";
+  const std::string newTitle = "Changed\r\n";
+  const struct {
+    std::string heldCall;
+    bool listInPlace;
+  } cases[] = {{"flock", false}, {"rename", true}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE("held at " + test.heldCall);
+    const BoardFixture board;
+    const std::string oldList = board.ReadFile("extfiles.cnf");
+    const std::string oldTitle = board.ReadFile("UTILS.CNF");
+    const std::vector<std::string> before = EntriesOf(board.Path());
+    // Held at its first call, which the state of the board shows has come.
+    const auto reached = [&] {
+      if (test.listInPlace) return board.ReadFile("extfiles.cnf") == newList;
+      for (const std::string& name : EntriesOf(board.Path())) {
+        if (name.starts_with(".extfiles.cnf.")) return true;
+      }
+      return false;
+    };
+    bool signalled = false;
+    const RedirectedRun run = RunRedirected(
+        {strace, "-o", "/dev/null", "-e",
+         "inject=" + test.heldCall + ":delay_exit=1000000:when=1", KELVANE_BINARY, "--setup",
+         "--set", "utility.1=changed", "--set", "title=Changed"},
+        "", board.Path(), board.Environment({"LSAN_OPTIONS=detect_leaks=0"}),
+        [&](pid_t tracer) {
+          const auto giveUp = std::chrono::steady_clock::now() + 8s;
+          while (StillRunning(tracer) && std::chrono::steady_clock::now() < giveUp) {
+            if (reached()) {
+              const pid_t kelvane = TracedChild(tracer);
+              signalled = kelvane > 0 && kill(kelvane, SIGTERM) == 0;
+              return;
+            }
+            std::this_thread::sleep_for(2ms);
+          }
+        });
+    ASSERT_TRUE(signalled) << run.output << run.errors;
+    EXPECT_EQ(run.exitStatus, 128 + SIGTERM) << run.errors;
+    EXPECT_EQ(board.ReadFile("extfiles.cnf"), test.listInPlace ? newList : oldList);
+    EXPECT_EQ(board.ReadFile("UTILS.CNF"), oldTitle);
+    EXPECT_EQ(EntriesOf(board.Path()), before);
+  }
 }
 
 // A board made by the setup, run in a terminal as the sysop would.
