@@ -7,6 +7,7 @@
 
 #include "common/KelvaneError.h"
 #include "datafiles/FileChannels.h"
+#include "support/TempDirectory.h"
 
 namespace kelvane::testing {
 
@@ -50,14 +51,5 @@ inline std::vector<std::string> ReadFieldsUntilEnd(FileChannels& files, int chan
   return fields;
 }
 
-// The names in a directory, hidden ones included, in byte order.
-inline std::vector<std::string> EntriesOf(const std::filesystem::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 }  // namespace kelvane::testing

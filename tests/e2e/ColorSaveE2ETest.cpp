@@ -38,14 +38,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view kSaveInput = "c\rp\r12\rs\rq\r";
 const std::string kNewColors = " 12 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n";
 
-std::vector<std::string> EntriesOf(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The new file of a save in progress: a hidden entry beside the colour file
 // that was not there before the save.

@@ -166,14 +166,6 @@ TEST(SetupScript, RepairsLineEndsOnlyWithRepair) {
             "YES\r\nCOM1\r\n38400\r\nOWL\r\nANSI\r\necho after\r\nedit UTILS.CNF\r\n");
 }
 
-std::vector<std::string> EntriesOf(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A SIGTERM while strace holds one system call of a setup that writes two
 // files: the held call is the first lock of a new file (nothing is in place

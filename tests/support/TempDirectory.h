@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane::testing {
 
@@ -33,5 +34,8 @@ class TempDirectory {
   std::filesystem::path path;
   std::filesystem::path previous;
 };
+
+// The names in a directory, hidden ones included, in byte order.
+std::vector<std::string> EntriesOf(const std::filesystem::path& directory);
 
 }  // namespace kelvane::testing

@@ -36,14 +36,6 @@ std::vector<FileWrite> TwoFiles() {
           {BoardFile::kTitle, "UTILS.CNF", "UTILS.CNF", kNewTitle, {"New title"}}};
 }
 
-std::vector<std::string> EntriesOf(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void WriteOldBoard(const testing::TempDirectory& directory) {
   directory.WriteFile("extfiles.cnf", kOldList);
@@ -82,7 +74,7 @@ TEST(WriteBoardFiles, KeepsTheSpellingAndThePermissionsOfTheOldFile) {
   FileChannels files;
   const SaveResult saved = WriteBoardFiles(files, TwoFiles());
   ASSERT_EQ(saved.refusal, "");
-  EXPECT_EQ(EntriesOf(directory.Path()), (std::vector<std::string>{"Utils.Cnf", "extfiles.cnf"}));
+  EXPECT_EQ(testing::EntriesOf(directory.Path()), (std::vector<std::string>{"Utils.Cnf", "extfiles.cnf"}));
   EXPECT_EQ(directory.ReadFile("Utils.Cnf"), kNewTitle);
   EXPECT_EQ(fs::status(directory.Path() / "Utils.Cnf").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -101,7 +93,7 @@ TEST(WriteBoardFiles, RefusesAFileThatReadsBackOtherwiseAndWritesNone) {
   EXPECT_TRUE(saved.written.empty());
   EXPECT_EQ(directory.ReadFile("extfiles.cnf"), kOldList);
   EXPECT_EQ(directory.ReadFile("UTILS.CNF"), kOldTitle);
-  EXPECT_EQ(EntriesOf(directory.Path()), (std::vector<std::string>{"UTILS.CNF", "extfiles.cnf"}));
+  EXPECT_EQ(testing::EntriesOf(directory.Path()), (std::vector<std::string>{"UTILS.CNF", "extfiles.cnf"}));
 }
 
 // A termination before each disk call of the save, and before it began: every
@@ -135,7 +127,7 @@ TEST(WriteBoardFiles, ATerminationAtAnyStepLeavesEachFileOldOrNewWhole) {
     EXPECT_EQ(status, secondBegun ? 1 : 0);
     EXPECT_EQ(directory.ReadFile("extfiles.cnf"), firstBegun ? kNewList : kOldList);
     EXPECT_EQ(directory.ReadFile("UTILS.CNF"), secondBegun ? kNewTitle : kOldTitle);
-    EXPECT_EQ(EntriesOf(directory.Path()), (std::vector<std::string>{"UTILS.CNF", "extfiles.cnf"}));
+    EXPECT_EQ(testing::EntriesOf(directory.Path()), (std::vector<std::string>{"UTILS.CNF", "extfiles.cnf"}));
   }
 }
 
@@ -163,7 +155,7 @@ TEST(WriteBoardFiles, AFullDiskKeepsTheOldFiles) {
   EXPECT_TRUE(saved.written.empty());
   EXPECT_EQ(directory.ReadFile("disk/extfiles.cnf"), kOldList);
   EXPECT_EQ(directory.ReadFile("disk/UTILS.CNF"), oldTitle + "\r\n");
-  EXPECT_EQ(EntriesOf("disk"), (std::vector<std::string>{"UTILS.CNF", "extfiles.cnf"}));
+  EXPECT_EQ(testing::EntriesOf("disk"), (std::vector<std::string>{"UTILS.CNF", "extfiles.cnf"}));
   umount2("disk", MNT_DETACH);
 }
 
