@@ -83,8 +83,8 @@ std::optional<std::string> WholeFile(FileChannels& files, std::string_view name)
   } catch (const KelvaneError&) {
     return std::nullopt;
   }
-  for (std::string block;
-       (block = files.FileBytes(kBoardReadChannel, bytes.size(), kBlock)), !block.empty();) {
+  for (std::string block; (block = files.FileBytes(kBoardReadChannel, bytes.size(), kBlock)),
+                          !block.empty();) {
     bytes += block;
   }
   files.CloseChannels({kBoardReadChannel});
@@ -207,7 +207,8 @@ std::optional<std::string> BoardDraft::Set(std::size_t field, std::string_view v
 
 void BoardDraft::Reset(std::size_t field) { typed[field].reset(); }
 
-std::vector<ValueProblem> BoardDraft::ProblemsOf(std::size_t field, std::string_view value) const {
+std::vector<ValueProblem> BoardDraft::ProblemsOf(std::size_t field,
+                                                 std::string_view value) const {
   const BoardField& info = BoardFields()[field];
   const std::string text(value);
   std::vector<ValueProblem> problems;
@@ -219,7 +220,8 @@ std::vector<ValueProblem> BoardDraft::ProblemsOf(std::size_t field, std::string_
       const bool editor = info.file == BoardFile::kSettings && info.index == kEditorSetting;
       SystemSettings settings;
       settings.colorSwitch = Value(*FindBoardField("setting.1"));
-      const bool runsAtStart = editor && StartBranchOf(settings) == StartBranch::kEditorFirst;
+      const bool runsAtStart =
+          editor && StartBranchOf(settings) == StartBranch::kEditorFirst;
       return CommandLineProblems(text, info.label, *host, runsAtStart);
     }
     case FieldKind::kBbsArgument:
@@ -298,15 +300,13 @@ SaveResult BoardDraft::Save(FileChannels& files) {
     if (values.empty()) continue;
     const std::string& name = image.entryName;
     if (image.found && !image.readable) {
-      result.refusal =
-          WithFile(name, "it is no regular file that can be read, so it is not written either");
+      result.refusal = WithFile(name, "it is no regular file that can be read, so it is not written either");
       return result;
     }
     if (image.lineEndsAmiss) {
-      result.refusal =
-          WithFile(name,
-                   "its lines do not all end in CR LF, so a run does not read its fields as they "
-                   "stand; repair its line ends first");
+      result.refusal = WithFile(
+          name, "its lines do not all end in CR LF, so a run does not read its fields as they "
+                "stand; repair its line ends first");
       return result;
     }
     std::map<std::size_t, std::string> forms;
@@ -353,11 +353,8 @@ std::string BoardDraft::MakeRepair(FileChannels& files, std::size_t index) {
   switch (repair.kind) {
     case BoardRepair::Kind::kLineEnds: {
       const BoardFileImage& image = images[FileIndex(repair.file)];
-      refusal = WriteBoardFiles(files, {{repair.file,
-                                         std::string(BoardFileName(repair.file)),
-                                         name,
-                                         WithDosLineEnds(image.bytes),
-                                         {}}})
+      refusal = WriteBoardFiles(files, {{repair.file, std::string(BoardFileName(repair.file)), name,
+                                         WithDosLineEnds(image.bytes), {}}})
                     .refusal;
       break;
     }

@@ -19,9 +19,9 @@ constexpr std::array<std::string_view, kSettingLines.size()> kSettingDescription
     "T runs this, and so does the start after NO",
 }};
 
-constexpr std::array<FieldKind, kSettingLines.size()> kSettingKinds{
-    {FieldKind::kColorSwitch, FieldKind::kKeptText, FieldKind::kKeptText, FieldKind::kBbsArgument,
-     FieldKind::kKeptText, FieldKind::kCommandLine, FieldKind::kCommandLine}};
+constexpr std::array<FieldKind, kSettingLines.size()> kSettingKinds{{
+    FieldKind::kColorSwitch, FieldKind::kKeptText, FieldKind::kKeptText, FieldKind::kBbsArgument,
+    FieldKind::kKeptText, FieldKind::kCommandLine, FieldKind::kCommandLine}};
 
 std::string ColorDescription(const ColorField& field) {
   switch (&field - kColorFields.data()) {

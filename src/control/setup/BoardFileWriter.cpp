@@ -19,8 +19,8 @@ int WriteChannel(std::size_t index) { return kFirstWriteChannel + static_cast<in
 std::string BytesReadBack(FileChannels& files) {
   constexpr std::size_t kBlock = std::size_t{1} << 16;
   std::string bytes;
-  for (std::string block;
-       (block = files.FileBytes(kReadBackChannel, bytes.size(), kBlock)), !block.empty();) {
+  for (std::string block; (block = files.FileBytes(kReadBackChannel, bytes.size(), kBlock)),
+                          !block.empty();) {
     bytes += block;
   }
   return bytes;

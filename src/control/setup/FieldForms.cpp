@@ -37,8 +37,7 @@ FieldForm TextFieldForm(std::string_view value, bool endsTheData) {
                    std::to_string(kMaxFieldLength) + " a field holds");
   }
   if (value.find('\x1A') != std::string_view::npos) {
-    return Refused(
-        "it holds the byte 0x1A, the end mark: a run would take the file as ending there");
+    return Refused("it holds the byte 0x1A, the end mark: a run would take the file as ending there");
   }
   if (value.find('\0') != std::string_view::npos) {
     return Refused("it holds a NUL byte, which the field reader drops");

@@ -38,9 +38,7 @@ std::vector<BoardRepair> FindRepairs(const BoardCheckContext& check,
     if (!image.found) {
       // A new board is made whole by its first save.
       if (anyFound) {
-        repairs.push_back({BoardRepair::Kind::kMissingFile,
-                           file,
-                           name + ": the file is missing",
+        repairs.push_back({BoardRepair::Kind::kMissingFile, file, name + ": the file is missing",
                            "make " + name + " from the built-in defaults (the sample board's)",
                            {name}});
       }
@@ -48,8 +46,7 @@ std::vector<BoardRepair> FindRepairs(const BoardCheckContext& check,
     }
     if (image.readable) {
       for (const auto& [line, problem] : LineEndProblems(reading)) {
-        repairs.push_back({BoardRepair::Kind::kLineEnds,
-                           file,
+        repairs.push_back({BoardRepair::Kind::kLineEnds, file,
                            name + ":" + std::to_string(line) + ": " + problem.what,
                            "rewrite " + name + " with every line ending in CR LF",
                            {name}});
@@ -74,8 +71,7 @@ std::vector<BoardRepair> FindRepairs(const BoardCheckContext& check,
   std::error_code error;
   const bool goInBoard = std::filesystem::exists(std::string(kGoProgram), error);
   if (!check.host.findProgram(std::string(kGoProgram)) && !goInBoard) {
-    repairs.push_back({BoardRepair::Kind::kGoScript,
-                       BoardFile::kUtilityList,
+    repairs.push_back({BoardRepair::Kind::kGoScript, BoardFile::kUtilityList,
                        "no program go is on the commands' PATH: B runs \"go\" with the BBS "
                        "argument, and \"go kelvane\" after it",
                        "write a go script in the board to start the BBS from (edit it, and put "

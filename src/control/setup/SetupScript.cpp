@@ -85,8 +85,8 @@ SetupOutcome RunSetupScript(FileChannels& files, const BoardCheckHost& host,
       }
       made.emplace_back(repair.kind, repair.file);
       if (!request.repair) {
-        outcome.report +=
-            "can be repaired with --repair: " + repair.problem + "\n  " + repair.action + "\n";
+        outcome.report += "can be repaired with --repair: " + repair.problem + "\n  " +
+                          repair.action + "\n";
         continue;
       }
       if (std::string why = draft.MakeRepair(files, index); !why.empty()) {
