@@ -4,18 +4,6 @@
 
 namespace kelvane {
 
-std::array<BoardCommandLine, 3> BbsCommandLines(const SystemSettings& settings) {
-  std::string board = "go ";
-  AppendText(board, settings.bbsArgument);
-  return {{{std::move(board), kBbsArgumentSetting},
-           {settings.afterBbsCommand, kAfterBbsSetting},
-           {"go kelvane", std::nullopt}}};
-}
-
-BoardCommandLine EditorCommandLine(const SystemSettings& settings) {
-  return {settings.editorCommand, kEditorSetting};
-}
-
 StartBranch StartBranchOf(const SystemSettings& settings) {
   if (settings.colorSwitch == "YES") return StartBranch::kMainScreen;
   if (settings.colorSwitch == "NO") return StartBranch::kEditorFirst;

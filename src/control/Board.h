@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,24 +41,11 @@ inline constexpr std::array<SettingLine, 7> kSettingLines{{
     {"the editor command", &SystemSettings::editorCommand, true},
 }};
 
-// Where the command lines of the settings come from, as indices of kSettingLines.
+// The settings the prompt's commands take their command lines from
+// (PromptCommands.h), as indices of kSettingLines.
 inline constexpr std::size_t kBbsArgumentSetting = 3;
 inline constexpr std::size_t kAfterBbsSetting = 5;
 inline constexpr std::size_t kEditorSetting = 6;
-
-// One command line the board makes: its text and the setting it comes from,
-// if it comes from one.
-struct BoardCommandLine {
-  std::string text;
-  std::optional<std::size_t> setting;
-};
-
-// What B runs, in order: "go " with the BBS argument, the after-BBS command,
-// then "go kelvane". Error 5 when the first passes the length of a text.
-std::array<BoardCommandLine, 3> BbsCommandLines(const SystemSettings& settings);
-
-// What T runs, and what the start runs first after NO.
-BoardCommandLine EditorCommandLine(const SystemSettings& settings);
 
 // How the start goes on from the colour switch, the first setting.
 enum class StartBranch {

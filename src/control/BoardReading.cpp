@@ -6,57 +6,56 @@
 
 namespace kelvane {
 
-void ReadUtilityList(FileChannels& files, UtilityCommands& commands, const ReadingWatch& watch) {
-  watch.beforeStep(3);
+void ReadUtilityList(FileChannels& files, UtilityCommands& commands, StepCounter& steps) {
+  steps.Begin();
   files.OpenFile("I", kBoardReadChannel, kUtilityListFile);
+  const StepCounter::Reserved endTest = steps.Reserve();
+  const StepCounter::Reserved read = steps.Reserve();
   for (int number = 1; number <= UtilityCommands::kCount; ++number) {
-    watch.beforeStep(4);
+    steps.Begin(endTest);
     if (files.AtEndOfFile(kBoardReadChannel) != 0) break;
-    watch.beforeStep(5);
-    watch.beforeField();
+    steps.Begin(read);
+    steps.BeforeField();
     ReadTextStatement(files, kBoardReadChannel, commands[number]);
   }
-  watch.beforeStep(6);
+  steps.Begin();
   files.CloseChannels({kBoardReadChannel});
 }
 
-void ReadSystemSettings(FileChannels& files, SystemSettings& settings, const ReadingWatch& watch) {
-  watch.beforeStep(13);
+void ReadSystemSettings(FileChannels& files, SystemSettings& settings, StepCounter& steps) {
+  steps.Begin();
   files.OpenFile("i", kBoardReadChannel, kSettingsFile);
-  std::uint16_t step = 14;
   for (const SettingLine& line : kSettingLines) {
-    watch.beforeStep(step++);
-    watch.beforeField();
+    steps.Begin();
+    steps.BeforeField();
     ReadTextStatement(files, kBoardReadChannel, settings.*line.value);
   }
-  watch.beforeStep(step);
+  steps.Begin();
   files.CloseChannels({kBoardReadChannel});
 }
 
-void ReadLiveColors(FileChannels& files, ColorSet& colors, const ReadingWatch& watch) {
-  watch.beforeStep(1);
+void ReadLiveColors(FileChannels& files, ColorSet& colors, StepCounter& steps) {
+  steps.Begin();
   files.OpenFile("I", kBoardReadChannel, kColorFile);
-  ReadColorSetSteps(files, watch, 2, kBoardReadChannel, colors);
-  watch.beforeStep(static_cast<std::uint16_t>(2 + kColorFields.size()));
+  ReadColorSetSteps(files, steps, kBoardReadChannel, colors);
+  steps.Begin();
   files.CloseChannels({kBoardReadChannel});
 }
 
-void ReadTitle(FileChannels& files, std::string& title, const ReadingWatch& watch) {
-  watch.beforeStep(1);
+void ReadTitle(FileChannels& files, std::string& title, StepCounter& steps) {
+  steps.Begin();
   files.OpenFile("I", kBoardReadChannel, kTitleFile);
-  watch.beforeStep(2);
-  watch.beforeField();
+  steps.Begin();
+  steps.BeforeField();
   ReadTextStatement(files, kBoardReadChannel, title);
-  watch.beforeStep(3);
+  steps.Begin();
   files.CloseChannels({kBoardReadChannel});
 }
 
-void ReadColorSetSteps(FileChannels& files, const ReadingWatch& watch, std::uint16_t firstStep,
-                       int channel, ColorSet& target) {
-  std::uint16_t step = firstStep;
+void ReadColorSetSteps(FileChannels& files, StepCounter& steps, int channel, ColorSet& target) {
   for (const ColorField& field : kColorFields) {
-    watch.beforeStep(step++);
-    watch.beforeField();
+    steps.Begin();
+    steps.BeforeField();
     ReadNumberStatement(files, channel, target.*field.value);
   }
 }

@@ -1,45 +1,37 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <string>
 
 #include "control/ProgramState.h"
+#include "control/StepCounter.h"
 #include "datafiles/FileChannels.h"
 
 namespace kelvane {
 
-// What a reading of a board file tells its caller as it goes: before each of
-// its steps, with the step's number (a run starts its step there: the poll,
-// the error location), and before each field it reads (the configuration check
-// notes there where in the file the field begins).
-struct ReadingWatch {
-  std::function<void(std::uint16_t step)> beforeStep;
-  std::function<void()> beforeField = [] {};
-};
-
 // How the control program reads each file of the board, step by step, and the
 // one place that says so: a run and the configuration check both read through
-// these, so the check finds what a run finds.
+// these, so the check finds what a run finds. Each reading's steps are steps of
+// the entry point it runs in: they take the numbers its count hands out next.
 
 // extfiles.cnf on channel 1: up to ten fields, each after an end test that
-// stops the list. The start-up's steps 3 to 6.
-void ReadUtilityList(FileChannels& files, UtilityCommands& commands, const ReadingWatch& watch);
+// stops the list. Four steps: the opening, the end test, the read, the closing.
+void ReadUtilityList(FileChannels& files, UtilityCommands& commands, StepCounter& steps);
 
-// kelvane.cnf on channel 1: exactly seven fields, no end test. The start-up's
-// steps 13 to 21.
-void ReadSystemSettings(FileChannels& files, SystemSettings& settings, const ReadingWatch& watch);
+// kelvane.cnf on channel 1: exactly seven fields, no end test. Nine steps: the
+// opening, a read for each field, the closing.
+void ReadSystemSettings(FileChannels& files, SystemSettings& settings, StepCounter& steps);
 
-// COLORS.CHG on channel 1: five numbers. ReloadColors' steps 1 to 7.
-void ReadLiveColors(FileChannels& files, ColorSet& colors, const ReadingWatch& watch);
+// COLORS.CHG on channel 1: five numbers. Seven steps: the opening, a read for
+// each colour, the closing.
+void ReadLiveColors(FileChannels& files, ColorSet& colors, StepCounter& steps);
 
-// UTILS.CNF on channel 1: its first field. ShowPrompt's steps 1 to 3.
-void ReadTitle(FileChannels& files, std::string& title, const ReadingWatch& watch);
+// UTILS.CNF on channel 1: its first field. Three steps: the opening, the read,
+// the closing.
+void ReadTitle(FileChannels& files, std::string& title, StepCounter& steps);
 
 // The five read statements that fill a colour set from the colour file open on
-// a channel, in the file's order (prompt, input, text, border, background).
-// They are the steps firstStep to firstStep + 4.
-void ReadColorSetSteps(FileChannels& files, const ReadingWatch& watch, std::uint16_t firstStep,
-                       int channel, ColorSet& target);
+// a channel, in the file's order (prompt, input, text, border, background), a
+// step each.
+void ReadColorSetSteps(FileChannels& files, StepCounter& steps, int channel, ColorSet& target);
 
 }  // namespace kelvane

@@ -4,6 +4,7 @@
 #include "common/KelvaneError.h"
 #include "control/Board.h"
 #include "control/BoardColors.h"
+#include "control/BoardReading.h"
 #include "control/ColorEditorLook.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
@@ -47,8 +48,7 @@ EntryPoint ColorEditor(ControlContext& context) {
   EntrySteps steps(context, EntryPoint::kColorEditor);
   steps.Begin();
   context.files.OpenFile("I", kEditorChannel, kColorFile);
-  ReadColorSetSteps(context.files, steps.Watch(), steps.Next(), kEditorChannel,
-                    context.state.workingColors);
+  ReadColorSetSteps(context.files, steps, kEditorChannel, context.state.workingColors);
   steps.Begin();
   context.files.CloseChannels({kEditorChannel});
   steps.Begin();

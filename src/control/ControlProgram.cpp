@@ -4,64 +4,53 @@
 
 #include "control/Board.h"
 #include "control/EntryPoint.h"
+#include "control/PromptCommands.h"
 
 namespace kelvane {
 namespace {
 
-EntryPoint RunEntryPoint(EntryPoint entry, ControlContext& context) {
-  switch (entry) {
-    case EntryPoint::kStartUp:
-      return RunStartUp(context);
-    case EntryPoint::kMainScreen:
-      return MainScreen(context);
-    case EntryPoint::kReloadColors:
-      return ReloadColors(context);
-    case EntryPoint::kApplyColors:
-      return ApplyColors(context);
-    case EntryPoint::kShowPrompt:
-      return ShowPrompt(context);
-    case EntryPoint::kBbsCommand:
-      return BbsCommand(context);
-    case EntryPoint::kEditorCommand:
-      return EditorCommand(context);
-    case EntryPoint::kHelpCommand:
-      return HelpCommand(context);
-    case EntryPoint::kColorEditor:
-      return ColorEditor(context);
-    case EntryPoint::kDrawColorScreen:
-      return DrawColorScreen(context);
-    case EntryPoint::kEditPromptColor:
-      return EditPromptColor(context);
-    case EntryPoint::kEditInputColor:
-      return EditInputColor(context);
-    case EntryPoint::kEditTextColor:
-      return EditTextColor(context);
-    case EntryPoint::kEditBorderColor:
-      return EditBorderColor(context);
-    case EntryPoint::kEditBackgroundColor:
-      return EditBackgroundColor(context);
-    case EntryPoint::kSaveColors:
-      return SaveColors(context);
-    case EntryPoint::kUtilityMenu:
-      return UtilityMenu(context);
-    case EntryPoint::kRunUtility:
-      return RunUtility(context);
-    case EntryPoint::kEnd:
-    case EntryPoint::kEndRefused:
-      break;
-  }
-  assert(false && "the ends have no steps");
-  return entry;
-}
+// The entry points that are no prompt command's own, with their steps; a
+// command's own entry point runs as its row in kPromptCommands says.
+struct EntryRow {
+  EntryPoint entry;
+  EntryFunction run;
+};
+constexpr EntryRow kEntryRows[] = {
+    {EntryPoint::kStartUp, RunStartUp},
+    {EntryPoint::kMainScreen, MainScreen},
+    {EntryPoint::kReloadColors, ReloadColors},
+    {EntryPoint::kApplyColors, ApplyColors},
+    {EntryPoint::kShowPrompt, ShowPrompt},
+    {EntryPoint::kDrawColorScreen, DrawColorScreen},
+    {EntryPoint::kEditPromptColor, EditPromptColor},
+    {EntryPoint::kEditInputColor, EditInputColor},
+    {EntryPoint::kEditTextColor, EditTextColor},
+    {EntryPoint::kEditBorderColor, EditBorderColor},
+    {EntryPoint::kEditBackgroundColor, EditBackgroundColor},
+    {EntryPoint::kSaveColors, SaveColors},
+    {EntryPoint::kRunUtility, RunUtility},
+};
 
 }  // namespace
+
+EntryFunction StepsOf(EntryPoint entry) {
+  for (const PromptCommand& command : kPromptCommands) {
+    if (command.entry == entry && command.run != nullptr) return command.run;
+  }
+  for (const EntryRow& row : kEntryRows) {
+    if (row.entry == entry) return row.run;
+  }
+  return nullptr;
+}
 
 int RunControlProgram(ConsoleServices& console, FileChannels& files) {
   ProgramState state;
   ControlContext context{state, console, files};
   EntryPoint entry = EntryPoint::kStartUp;
   while (entry != EntryPoint::kEnd && entry != EntryPoint::kEndRefused) {
-    entry = RunEntryPoint(entry, context);
+    const EntryFunction run = StepsOf(entry);
+    assert(run != nullptr && "every entry point but the ends has steps");
+    entry = run(context);
   }
   return entry == EntryPoint::kEnd ? 0 : kRefusedStatus;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/process/ConsoleServices.h"
+#include "control/PromptCommands.h"
 #include "datafiles/FileChannels.h"
 
 namespace kelvane {
@@ -9,5 +10,9 @@ namespace kelvane {
 // status of a normal end: 0 after "Q", 1 when the first settings line is
 // neither YES nor NO. Every other end leaves it as an exception.
 int RunControlProgram(ConsoleServices& console, FileChannels& files);
+
+// The steps of an entry point: a prompt command's own from its row, every
+// other's from the run's table; none for the ends.
+EntryFunction StepsOf(EntryPoint entry);
 
 }  // namespace kelvane

@@ -1,44 +1,44 @@
-#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "console/process/ClockText.h"
 #include "control/Board.h"
+#include "control/BoardReading.h"
 #include "control/ColorSteps.h"
 #include "control/EntryPoint.h"
 #include "control/EntrySteps.h"
+#include "control/PromptCommands.h"
 #include "control/ReplyTexts.h"
 #include "datafiles/NumberText.h"
 
 namespace kelvane {
 namespace {
 
-// What a reply at the command prompt leads to, compared row by row, one step a
-// row. The shell rows lead nowhere: the shell runs, and the comparing goes on
-// below them.
-struct PromptChoice {
-  ReplyTexts reply;
-  std::optional<EntryPoint> next;
-};
-constexpr PromptChoice kPromptChoices[] = {
-    {{""}, EntryPoint::kShowPrompt},
-    {{"B", "b"}, EntryPoint::kBbsCommand},
-    {{"E", "e"}, EntryPoint::kUtilityMenu},
-    {{"Q", "q"}, EntryPoint::kEnd},
-    {{"C", "c"}, EntryPoint::kColorEditor},
-    {{"S"}, std::nullopt},
-    {{"s"}, std::nullopt},
-    {{"T", "t"}, EntryPoint::kEditorCommand},
-    {{"?"}, EntryPoint::kHelpCommand},
-};
+// The command lines of a command, a step each, standing where they are
+// whether or not they run; all of them are made in the first step, before any
+// runs.
+void CommandLineSteps(ControlContext& context, EntrySteps& steps, const PromptCommand& command,
+                      bool run) {
+  const std::span<const CommandLineRow> rows = command.lines;
+  std::vector<StepCounter::Reserved> lineSteps;
+  for (std::size_t index = 0; index < rows.size(); ++index) lineSteps.push_back(steps.Reserve());
+  if (!run) return;
+  std::vector<BoardCommandLine> lines;
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    steps.Begin(lineSteps[index]);
+    if (index == 0) lines = MakeCommandLines(rows, context.state.settings);
+    context.console.commands.RunCommandLine(lines[index].text, ChoiceOf(command));
+  }
+}
 
-// The shell of a shell row: the interpreter on its own, then a clean screen.
-// Its two steps stand after the row's comparison whether or not it runs.
-void ShellSteps(ControlContext& context, EntrySteps& steps, bool chosen) {
-  const EntrySteps::Number shell = steps.Reserve();
-  const EntrySteps::Number clear = steps.Reserve();
+// A command that runs where it is chosen: its command lines, then a clean
+// screen. Its steps stand after the row's comparison whether or not it runs.
+void InPlaceSteps(ControlContext& context, EntrySteps& steps, const PromptCommand& command,
+                  bool chosen) {
+  CommandLineSteps(context, steps, command, chosen);
+  const StepCounter::Reserved clear = steps.Reserve();
   if (!chosen) return;
-  steps.Begin(shell);
-  context.console.commands.RunCommandLine("", {'S'});
   steps.Begin(clear);
   context.console.screen.ClearScreen();
 }
@@ -54,7 +54,7 @@ EntryPoint MainScreen(ControlContext& context) {
 
 EntryPoint ReloadColors(ControlContext& context) {
   EntrySteps steps(context, EntryPoint::kReloadColors);
-  ReadLiveColors(context.files, context.state.liveColors, steps.Watch());
+  ReadLiveColors(context.files, context.state.liveColors, steps);
   return EntryPoint::kApplyColors;
 }
 
@@ -70,7 +70,7 @@ EntryPoint ShowPrompt(ControlContext& context) {
   TextScreen& screen = context.console.screen;
   EntrySteps steps(context, EntryPoint::kShowPrompt);
 
-  ReadTitle(context.files, state.promptLine, steps.Watch());
+  ReadTitle(context.files, state.promptLine, steps);
 
   steps.Begin();
   // In the string that holds the title, which the time and the date go before.
@@ -89,13 +89,18 @@ EntryPoint ShowPrompt(ControlContext& context) {
   state.commandReply = context.console.lineInput.ReadTextReply("");
 
   const std::string& reply = state.commandReply;
-  for (const PromptChoice& choice : kPromptChoices) {
-    steps.Begin();
-    const bool chosen = choice.reply.Match(reply);
-    if (!choice.next) {
-      ShellSteps(context, steps, chosen);
-    } else if (chosen) {
-      return *choice.next;
+  for (const PromptCommand& command : kPromptCommands) {
+    const ReplyTexts eachCase[] = {{command.reply.text}, {command.reply.otherCase}};
+    const std::span<const ReplyTexts> rows =
+        command.casesApart ? std::span<const ReplyTexts>(eachCase) : std::span(&command.reply, 1);
+    for (const ReplyTexts& row : rows) {
+      steps.Begin();
+      const bool chosen = row.Match(reply);
+      if (!command.entry) {
+        InPlaceSteps(context, steps, command, chosen);
+      } else if (chosen) {
+        return *command.entry;
+      }
     }
   }
   steps.Begin();
@@ -103,23 +108,14 @@ EntryPoint ShowPrompt(ControlContext& context) {
 }
 
 EntryPoint BbsCommand(ControlContext& context) {
-  CommandRunner& commands = context.console.commands;
-  const SystemSettings& settings = context.state.settings;
   EntrySteps steps(context, EntryPoint::kBbsCommand);
-  // The three lines are made in the first step, which runs the first of them.
-  steps.Begin();
-  const auto lines = BbsCommandLines(settings);
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    if (index > 0) steps.Begin();
-    commands.RunCommandLine(lines[index].text, {'B'});
-  }
+  CommandLineSteps(context, steps, CommandOf(EntryPoint::kBbsCommand), true);
   return EntryPoint::kShowPrompt;
 }
 
 EntryPoint EditorCommand(ControlContext& context) {
   EntrySteps steps(context, EntryPoint::kEditorCommand);
-  steps.Begin();
-  context.console.commands.RunCommandLine(EditorCommandLine(context.state.settings).text, {'T'});
+  CommandLineSteps(context, steps, CommandOf(EntryPoint::kEditorCommand), true);
   return EntryPoint::kMainScreen;
 }
 
@@ -130,12 +126,12 @@ EntryPoint HelpCommand(ControlContext& context) {
   screen.ClearScreen();
   steps.Begin();
   SetForeground(screen, context.state.liveColors.text);
-  constexpr const char* kHelpLines[] = {
-      "This version's commands are:", "B-Load the BBS up", "E-External programs", "Q-Quit to DOS",
-      "C-Color configuration",        "S-Shell",           "T-Text editor"};
-  for (const char* line : kHelpLines) {
+  steps.Begin();
+  screen.PrintLine(kHelpHeading);
+  for (const PromptCommand& command : kPromptCommands) {
+    if (command.help.empty()) continue;
     steps.Begin();
-    screen.PrintLine(line);
+    screen.PrintLine(HelpLine(command));
   }
   return EntryPoint::kReloadColors;
 }

@@ -3,8 +3,10 @@
 
 #include "common/Version.h"
 #include "control/Board.h"
+#include "control/BoardReading.h"
 #include "control/EntryPoint.h"
 #include "control/EntrySteps.h"
+#include "control/PromptCommands.h"
 
 namespace kelvane {
 namespace {
@@ -27,7 +29,7 @@ EntryPoint RunStartUp(ControlContext& context) {
   steps.Begin();
   screen.ClearScreen();
 
-  ReadUtilityList(files, state.utilityCommands, steps.Watch());
+  ReadUtilityList(files, state.utilityCommands, steps);
 
   steps.Begin();
   screen.PrintLine("Kelvane " + std::string(ProgramVersion()));
@@ -39,7 +41,7 @@ EntryPoint RunStartUp(ControlContext& context) {
   steps.Begin();
   // The banner must be on the terminal while the pause holds it there.
   screen.Flush();
-  const EntrySteps::Number pausePass = steps.Reserve();
+  const StepCounter::Reserved pausePass = steps.Reserve();
   for (state.pauseCounter = 1.0f; state.pauseCounter <= kPausePasses; state.pauseCounter += 1.0f) {
     steps.Begin(pausePass);
     context.console.clock.WaitPass(kPausePassLength,
@@ -50,13 +52,13 @@ EntryPoint RunStartUp(ControlContext& context) {
   screen.ClearScreen();
 
   const SystemSettings& settings = state.settings;
-  ReadSystemSettings(files, state.settings, steps.Watch());
+  ReadSystemSettings(files, state.settings, steps);
 
   const StartBranch branch = StartBranchOf(settings);
   steps.Begin();
   if (branch == StartBranch::kMainScreen) return EntryPoint::kMainScreen;
   steps.Begin();
-  if (branch == StartBranch::kEditorFirst) return EntryPoint::kEditorCommand;
+  if (branch == StartBranch::kEditorFirst) return kEntryAfterNo;
   for (std::string_view line : kRefusalLines) {
     steps.Begin();
     screen.PrintLine(line);

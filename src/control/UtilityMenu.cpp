@@ -10,8 +10,8 @@ EntryPoint UtilityMenu(ControlContext& context) {
   ProgramState& state = context.state;
   EntrySteps steps(context, EntryPoint::kUtilityMenu);
 
-  const EntrySteps::Number listNumber = steps.Reserve();
-  const EntrySteps::Number listCommand = steps.Reserve();
+  const StepCounter::Reserved listNumber = steps.Reserve();
+  const StepCounter::Reserved listCommand = steps.Reserve();
   for (int number = 1; number <= UtilityCommands::kCount; ++number) {
     steps.Begin(listNumber);
     screen.PrintText(std::to_string(number) + ":");
@@ -23,8 +23,8 @@ EntryPoint UtilityMenu(ControlContext& context) {
   steps.Begin();
   state.utilityReply = context.console.lineInput.ReadTextReply("Enter external utility : ");
 
-  const EntrySteps::Number compare = steps.Reserve();
-  const EntrySteps::Number choose = steps.Reserve();
+  const StepCounter::Reserved compare = steps.Reserve();
+  const StepCounter::Reserved choose = steps.Reserve();
   for (int number = 1; number <= UtilityCommands::kCount; ++number) {
     steps.Begin(compare);
     if (state.utilityReply == std::to_string(number)) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "control/ControlProgram.h"
 #include "support/ControlCases.h"
 #include "support/ControlFixture.h"
 #include "support/ControlTexts.h"
@@ -22,6 +23,18 @@ TEST(RunControlProgram, StopsAtAMissingOrShortFileWithItsErrorAndLocation) {
     }
     EXPECT_EQ(f.Run("q\r"), test.exitStatus);
     EXPECT_EQ(f.output.bytes, test.before + StopReport(test.message, test.location));
+  }
+}
+
+// An entry point that a command row or the run's table forgot would end the
+// run on an assertion the first time it is entered.
+TEST(StepsOf, GivesEveryEntryPointButTheEndsItsSteps) {
+  for (auto number = static_cast<std::uint16_t>(EntryPoint::kStartUp);
+       number <= static_cast<std::uint16_t>(EntryPoint::kEndRefused); ++number) {
+    const auto entry = static_cast<EntryPoint>(number);
+    SCOPED_TRACE("entry point " + std::to_string(number));
+    const bool isEnd = entry == EntryPoint::kEnd || entry == EntryPoint::kEndRefused;
+    EXPECT_EQ(StepsOf(entry) == nullptr, isEnd);
   }
 }
 

@@ -112,6 +112,33 @@ TEST(BbsCommand, RunsGoWithAnEmptyArgumentAndEmptyCommandsInteractively) {
   EXPECT_EQ(f.CommandsRun(), (Calls{{"-c", "go "}, {}, {"-c", "go kelvane"}}));
 }
 
+// Each command line a command runs is a step of its own, numbered where it
+// stands: B's in its entry point, the shell's after its row at the prompt, each
+// case of S its own row.
+TEST(PromptCommand, AStopNamesTheStepOfTheCommandLineThatCouldNotStart) {
+  struct Case {
+    std::string typed;
+    int startedFirst;  // commands started before the one that fails
+    std::string location;
+  } const cases[] = {
+      {"b\r", 0, "0006:0001"}, {"B\r", 2, "0006:0003"}, {"t\r", 0, "0007:0001"},
+      {"S\r", 0, "0005:0010"}, {"s\r", 0, "0005:0013"}, {"e\r2\r", 0, "0012:0001"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE("typed: '" + test.typed + "'");
+    ControlFixture f;
+    int calls = 0;
+    f.host.whileRunning = [&] {
+      f.host.result = ++calls > test.startedFirst ? CommandHost::StartResult::kFailed
+                                                  : CommandHost::StartResult::kStarted;
+    };
+    EXPECT_EQ(f.Run(test.typed + "q\r"), 5);
+    EXPECT_TRUE(f.output.bytes.ends_with(StopReport("Illegal function call", test.location)))
+        << f.output.bytes;
+    EXPECT_EQ(f.host.calls.size(), static_cast<std::size_t>(test.startedFirst + 1));
+  }
+}
+
 TEST(EditorCommand, RunsBeforeTheFirstPromptWhenTheColorSwitchSaysNo) {
   BoardFiles files;
   files.kelvane = "NO\r\n\r\n\r\nNIGHTOWL\r\n\r\necho after\r\nedit UTILS.CNF\r\n";

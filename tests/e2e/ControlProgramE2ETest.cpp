@@ -410,30 +410,30 @@ void LeaveTheMenuAndQuit(PtyProgram& program) {
   QuitAndExpectCleanEnd(program);
 }
 
-// A command that dies with mouse tracking on (a full-screen tool killed, say)
-// would have every click typed into the next reply as text: the take-back
-// turns the reports off.
-TEST(RunUtility, TurnsOffMouseReportsThatTheCommandLeftOn) {
-  BoardFiles files;
-  files.extfiles = "printf '\\033[?1000h'\r\n";
-  const BoardFixture board(files);
-  PtyProgram program(BoardOptions(board, true));
-  RunTheFirstUtility(program);
-  EXPECT_EQ(program.Screen().DecPrivateMode(1000), false) << "mouse click reports";
-  LeaveTheMenuAndQuit(program);
-}
-
-// A command that leaves the application cursor keys on would have the arrows
-// come as SS3, which is PuTTY's Ctrl with the arrow: the take-back sets the
-// normal cursor keys the keys are read in.
-TEST(RunUtility, SetsTheNormalCursorKeysThatTheKeysAreReadIn) {
-  BoardFiles files;
-  files.extfiles = "printf '\\033[?1h'\r\n";
-  const BoardFixture board(files);
-  PtyProgram program(BoardOptions(board, true));
-  RunTheFirstUtility(program);
-  EXPECT_EQ(program.Screen().DecPrivateMode(1), false) << "application cursor keys";
-  LeaveTheMenuAndQuit(program);
+// A mode that a command left on would change what the next reply gets: with
+// mouse tracking on (a full-screen tool killed, say) every click would be typed
+// into it as text; with the application cursor keys on the arrows would come
+// as SS3, which is PuTTY's Ctrl with the arrow. The take-back turns each off,
+// so the keys come in the normal forms they are read in.
+TEST(RunUtility, TurnsOffTheModesOfKeysAndMouseThatTheCommandLeftOn) {
+  struct Case {
+    std::string sequence;
+    int mode;
+    std::string name;
+  } const cases[] = {
+      {"\\033[?1000h", 1000, "mouse click reports"},
+      {"\\033[?1h", 1, "application cursor keys"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    BoardFiles files;
+    files.extfiles = "printf '" + test.sequence + "'\r\n";
+    const BoardFixture board(files);
+    PtyProgram program(BoardOptions(board, true));
+    RunTheFirstUtility(program);
+    EXPECT_EQ(program.Screen().DecPrivateMode(test.mode), false);
+    LeaveTheMenuAndQuit(program);
+  }
 }
 
 // A full-screen command that was killed leaves the alternate screen and the

@@ -1,19 +1,40 @@
 #include "control/check/BoardFileReading.h"
 
 #include <cassert>
+#include <utility>
 
 #include "control/Board.h"
 
 namespace kelvane {
 
+namespace {
+
+// A reading's steps as the check watches them: where the channel stands before
+// each step and each field. Their numbers are a run's business.
+class WatchedSteps final : public StepCounter {
+ public:
+  WatchedSteps(std::function<void()> beforeStep, std::function<void()> beforeField)
+      : noteStep(std::move(beforeStep)), noteField(std::move(beforeField)) {}
+
+  void BeforeField() override { noteField(); }
+
+ private:
+  void Begun(Number) override { noteStep(); }
+
+  std::function<void()> noteStep;
+  std::function<void()> noteField;
+};
+
+}  // namespace
+
 void BoardFileReading::Run(FileChannels& files, const Reading& reading) {
-  const ReadingWatch watch{[&](std::uint16_t) { Note(files); },
-                           [&] {
-                             Note(files);
-                             starts.push_back(position);
-                           }};
+  WatchedSteps steps([&] { Note(files); },
+                     [&] {
+                       Note(files);
+                       starts.push_back(position);
+                     });
   try {
-    reading(files, watch);
+    reading(files, steps);
   } catch (const KelvaneError& error) {
     failure = error.Key();
     files.CloseChannels({kBoardReadChannel});

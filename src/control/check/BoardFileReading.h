@@ -23,7 +23,7 @@ namespace kelvane {
 // could not be opened or has no bytes. No line is past the file's last.
 class BoardFileReading {
  public:
-  using Reading = std::function<void(FileChannels& files, const ReadingWatch& watch)>;
+  using Reading = std::function<void(FileChannels& files, StepCounter& steps)>;
 
   explicit BoardFileReading(std::string fileName) : name(std::move(fileName)) {}
 

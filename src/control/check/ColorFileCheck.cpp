@@ -61,10 +61,9 @@ void CheckNumberTexts(BoardCheckContext& check) {
 
 void CheckColorFile(BoardCheckContext& check) {
   BoardFileReading& file = check.colors;
-  ReadAsARun(check, file, RunStage::kColorReading,
-             [&](FileChannels& channels, const ReadingWatch& watch) {
-               ReadLiveColors(channels, check.state.liveColors, watch);
-             });
+  ReadAsARun(check, file, RunStage::kColorReading, [&](FileChannels& channels, StepCounter& steps) {
+    ReadLiveColors(channels, check.state.liveColors, steps);
+  });
   check.text += file.Name() + ": the colours, as the screen takes them\n";
   if (!file.Opened()) check.text += "  (not read)\n";
   for (std::size_t index = 0; index < file.FieldsRead(); ++index) {

@@ -5,6 +5,7 @@
 #include "console/process/Interpreter.h"
 #include "control/Board.h"
 #include "control/CommandProgram.h"
+#include "control/PromptCommands.h"
 #include "control/check/FileChecks.h"
 
 namespace kelvane {
@@ -66,6 +67,29 @@ void CheckCommand(BoardCheckContext& check, const CheckedCommand& command) {
   }
 }
 
+// The command lines of a command that come from the settings, made as a run
+// makes them all at once: when one passes the length of a text, that is the
+// problem, and none of them is run.
+std::vector<CheckedCommand> SettingsLinesOf(BoardCheckContext& check, const PromptCommand& command,
+                                            bool runsAtStart) {
+  const BoardFileReading& file = check.settings;
+  std::vector<CheckedCommand> lines;
+  for (const CommandLineRow& row : command.lines) {
+    if (!row.setting) continue;
+    const int line = file.LineOfField(*row.setting);
+    const std::string label(LabelOf(row));
+    try {
+      lines.push_back(
+          {MakeCommandLine(row, check.state.settings).text, &file, line, label, runsAtStart});
+    } catch (const KelvaneError& error) {
+      AddProblem(check, file, line, label + " would pass the 32,767 bytes of a text",
+                 Effect::kStopsAtCommand, RunStage::kCommands, ErrorStop(error.Key()), error.Key());
+      return {};
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 void CheckCommands(BoardCheckContext& check) {
@@ -79,23 +103,12 @@ void CheckCommands(BoardCheckContext& check) {
                         utilities.LineOfField(index), "utility " + std::to_string(number), false});
   }
   const BoardFileReading& settingsFile = check.settings;
-  const SystemSettings& settings = check.state.settings;
   if (!settingsFile.Failure() && settingsFile.Opened()) {
-    const bool editorFirst = EditorRunsFirst(check);
-    const auto add = [&](const BoardCommandLine& line, std::string_view label, bool runsAtStart) {
-      commands.push_back({line.text, &settingsFile, settingsFile.LineOfField(*line.setting),
-                          std::string(label), runsAtStart});
-    };
-    try {
-      const auto bbs = BbsCommandLines(settings);
-      add(bbs[0], "the BBS command", false);
-      add(bbs[1], kSettingLines[kAfterBbsSetting].label, false);
-    } catch (const KelvaneError& error) {
-      AddProblem(check, settingsFile, settingsFile.LineOfField(kBbsArgumentSetting),
-                 "the BBS command would pass the 32,767 bytes of a text", Effect::kStopsAtCommand,
-                 RunStage::kCommands, ErrorStop(error.Key()), error.Key());
+    for (const PromptCommand& command : kPromptCommands) {
+      const bool runsAtStart = command.entry == kEntryAfterNo && EditorRunsFirst(check);
+      const std::vector<CheckedCommand> lines = SettingsLinesOf(check, command, runsAtStart);
+      commands.insert(commands.end(), lines.begin(), lines.end());
     }
-    add(EditorCommandLine(settings), kSettingLines[kEditorSetting].label, editorFirst);
   }
   for (const CheckedCommand& command : commands) CheckCommand(check, command);
 }

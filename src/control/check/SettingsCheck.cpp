@@ -1,6 +1,9 @@
+#include <span>
+
 #include "common/KelvaneError.h"
 #include "control/Board.h"
 #include "control/BoardReading.h"
+#include "control/PromptCommands.h"
 #include "control/check/FileChecks.h"
 
 namespace kelvane {
@@ -11,15 +14,29 @@ std::string CommandShown(const BoardCheckContext& check, const std::string& comm
   return Quoted(check.host.shown(command));
 }
 
+// The command lines a command runs, as the settings make them.
+std::string RunsShown(const BoardCheckContext& check, std::span<const CommandLineRow> rows) {
+  std::string shown;
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    try {
+      const BoardCommandLine line = MakeCommandLine(rows[index], check.state.settings);
+      shown += (shown.empty() ? "" : ", then ") + CommandShown(check, line.text);
+    } catch (const KelvaneError&) {
+      return "nothing: its " + (index == 0 ? "first line" : "line " + std::to_string(index + 1)) +
+             " is too long to be made";
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 void CheckSettings(BoardCheckContext& check) {
   BoardFileReading& file = check.settings;
   const SystemSettings& settings = check.state.settings;
-  ReadAsARun(check, file, RunStage::kSettings,
-             [&](FileChannels& channels, const ReadingWatch& watch) {
-               ReadSystemSettings(channels, check.state.settings, watch);
-             });
+  ReadAsARun(check, file, RunStage::kSettings, [&](FileChannels& channels, StepCounter& steps) {
+    ReadSystemSettings(channels, check.state.settings, steps);
+  });
   check.text += file.Name() + ": the settings\n";
   if (!file.Opened()) check.text += "  (not read)\n";
   std::vector<std::string> labels;
@@ -49,16 +66,12 @@ void CheckSettings(BoardCheckContext& check) {
                    *ColorSwitchProblem(settings.colorSwitch, check.host));
         break;
     }
-    std::string bbs;
-    try {
-      for (const BoardCommandLine& line : BbsCommandLines(settings)) {
-        bbs += (bbs.empty() ? "" : ", then ") + CommandShown(check, line.text);
+    for (const PromptCommand& command : kPromptCommands) {
+      if (TakesASetting(command.lines)) {
+        check.text += "  " + std::string(command.reply.text) +
+                      " runs: " + RunsShown(check, command.lines) + "\n";
       }
-    } catch (const KelvaneError&) {
-      bbs = "nothing: its first line is too long to be made";
     }
-    check.text += "  B runs: " + bbs + "\n";
-    check.text += "  T runs: " + CommandShown(check, EditorCommandLine(settings).text) + "\n";
   }
   CheckLineEnds(check, file);
   CheckSameNames(check, file);

@@ -23,8 +23,8 @@ void CheckPromptLine(BoardCheckContext& check) {
 void CheckTitle(BoardCheckContext& check) {
   BoardFileReading& file = check.title;
   std::string& title = check.state.promptLine;
-  ReadAsARun(check, file, RunStage::kTitle, [&](FileChannels& channels, const ReadingWatch& watch) {
-    ReadTitle(channels, title, watch);
+  ReadAsARun(check, file, RunStage::kTitle, [&](FileChannels& channels, StepCounter& steps) {
+    ReadTitle(channels, title, steps);
   });
   check.text += file.Name() + ": the title\n";
   if (!file.Opened()) {

@@ -5,10 +5,9 @@ namespace kelvane {
 
 void CheckUtilityList(BoardCheckContext& check) {
   BoardFileReading& file = check.utilityList;
-  ReadAsARun(check, file, RunStage::kUtilityList,
-             [&](FileChannels& channels, const ReadingWatch& watch) {
-               ReadUtilityList(channels, check.state.utilityCommands, watch);
-             });
+  ReadAsARun(check, file, RunStage::kUtilityList, [&](FileChannels& channels, StepCounter& steps) {
+    ReadUtilityList(channels, check.state.utilityCommands, steps);
+  });
   check.text += file.Name() + ": the utility menu, as E shows and runs it\n";
   if (!file.Opened()) {
     check.text += "  (not read)\n";

@@ -10,6 +10,7 @@
 #include "control/Board.h"
 #include "control/BoardColors.h"
 #include "control/CommandProgram.h"
+#include "control/PromptCommands.h"
 #include "datafiles/NumberFields.h"
 #include "datafiles/NumberText.h"
 
@@ -200,10 +201,12 @@ std::vector<ValueProblem> BbsArgumentProblems(const std::string& bbsArgument,
                                               const BoardCheckHost& host) {
   SystemSettings settings;
   settings.bbsArgument = bbsArgument;
+  const CommandLineRow& line = kBbsLines[0];
+  const std::string label(LabelOf(line));
   try {
-    return CommandLineProblems(BbsCommandLines(settings)[0].text, "the BBS command", host, false);
+    return CommandLineProblems(MakeCommandLine(line, settings).text, label, host, false);
   } catch (const KelvaneError& error) {
-    return {{"the BBS command would pass the 32,767 bytes of a text", Effect::kStopsAtCommand,
+    return {{label + " would pass the 32,767 bytes of a text", Effect::kStopsAtCommand,
              RunStage::kCommands, ErrorStop(error.Key()), error.Key()}};
   }
 }

@@ -6,6 +6,7 @@
 #include "control/Board.h"
 #include "control/BoardColors.h"
 #include "control/ColorEditorLook.h"
+#include "control/PromptCommands.h"
 #include "control/check/ValueChecks.h"
 #include "control/setup/BoardFields.h"
 #include "datafiles/NumberText.h"
@@ -27,7 +28,7 @@ std::optional<NoteLine> BbsRun(std::string_view argument, const ColorSet& colors
   settings.bbsArgument = argument;
   try {
     return NoteLine{{Rounded(colors.text), "B runs first: "},
-                    {Rounded(colors.input), BbsCommandLines(settings)[0].text}};
+                    {Rounded(colors.input), MakeCommandLine(kBbsLines[0], settings).text}};
   } catch (const KelvaneError&) {
     return std::nullopt;
   }

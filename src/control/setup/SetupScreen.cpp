@@ -5,6 +5,7 @@
 
 #include "console/process/ClockText.h"
 #include "control/Board.h"
+#include "control/PromptCommands.h"
 #include "control/ReplyTexts.h"
 #include "control/setup/BoardFields.h"
 #include "control/setup/BoardPages.h"
@@ -66,7 +67,7 @@ void Summary(SetupContext& setup, SetupLook& look, MainChoice choice) {
       settings.bbsArgument = draft.Value(FieldOf("setting.4"));
       std::string summary = "the colour switch " + settings.colorSwitch;
       try {
-        summary += "; B runs " + BbsCommandLines(settings)[0].text;
+        summary += "; B runs " + MakeCommandLine(kBbsLines[0], settings).text;
       } catch (const KelvaneError&) {
         // Too long to be made: the settings' own screen says so.
       }

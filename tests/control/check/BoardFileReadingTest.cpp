@@ -12,17 +12,18 @@ namespace {
 
 // Reads text fields from channel 1 as the control program does, until the
 // end test says the data has ended.
-void ReadAllFields(FileChannels& files, const ReadingWatch& watch) {
-  watch.beforeStep(1);
+void ReadAllFields(FileChannels& files, StepCounter& steps) {
+  steps.Begin();
   files.OpenFile("I", 1, "board.cnf");
   std::string field;
+  const StepCounter::Reserved endTest = steps.Reserve();
   while (true) {
-    watch.beforeStep(2);
+    steps.Begin(endTest);
     if (files.AtEndOfFile(1) != 0) break;
-    watch.beforeField();
+    steps.BeforeField();
     ReadTextStatement(files, 1, field);
   }
-  watch.beforeStep(3);
+  steps.Begin();
   files.CloseChannels({1});
 }
 
@@ -141,13 +142,13 @@ TEST(BoardFileReading, NamesNoLinePastTheEnd) {
     FileChannels files;
     BoardFileReading reading("board.cnf");
     // Reads one field more than the file holds.
-    reading.Run(files, [](FileChannels& channels, const ReadingWatch& watch) {
-      watch.beforeStep(1);
+    reading.Run(files, [](FileChannels& channels, StepCounter& steps) {
+      steps.Begin();
       channels.OpenFile("I", 1, "board.cnf");
       std::string field;
       for (int count = 0; count < 3; ++count) {
-        watch.beforeStep(2);
-        watch.beforeField();
+        steps.Begin();
+        steps.BeforeField();
         ReadTextStatement(channels, 1, field);
       }
     });
