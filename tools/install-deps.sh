@@ -3,8 +3,10 @@
 # those that are missing, so a machine that has them all is left alone.
 #   tools/install-deps.sh build|package|test|bench|fuzz...
 set -euo pipefail
-# libacl and libattr: the colour save keeps the old file's access list and attributes.
-build=(cmake ninja-build g++ make libacl1-dev libattr1-dev)
+# libacl and libattr: the colour save keeps the old file's access list and
+# attributes; libncurses-dev: the terminfo library, which says whether the
+# terminal erases in the background colour.
+build=(cmake ninja-build g++ make libacl1-dev libattr1-dev libncurses-dev)
 declare -A needs=(
   [build]="${build[*]}"
   # dpkg-buildflags and dpkg-shlibdeps; file, which CPack reads the program with.
@@ -13,10 +15,10 @@ declare -A needs=(
   # faketime for the runs they watch, the manual pages' linters, lintian and
   # systemd for the package and its unit, acl and attr for the colour file's
   # access list and attributes, logrotate for the package's rule for the logs,
-  # and Xvfb, xwd (x11-apps), rxvt-unicode and st (stterm) for the real X
-  # terminals.
+  # the terminfo entries of dvtm and Emacs's terminal (ncurses-term), and Xvfb,
+  # xwd (x11-apps), rxvt-unicode and st (stterm) for the real X terminals.
   [test]="${build[*]} dpkg-dev file pkg-config libgtest-dev libgmock-dev libvterm-dev tmux
-          strace libfaketime mandoc man-db lintian systemd acl attr logrotate
+          strace libfaketime mandoc man-db lintian systemd acl attr logrotate ncurses-term
           xvfb x11-apps rxvt-unicode stterm cups cups-client"
   [bench]="${build[*]} libbenchmark-dev"
   [fuzz]="${build[*]} clang libclang-rt-14-dev"

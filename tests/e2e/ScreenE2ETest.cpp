@@ -556,6 +556,49 @@ TEST_F(ScreenE2E, CopesWithPoorTerminalEnvironments) {
   }
 }
 
+// A terminal without back colour erase (dvtm, GNU screen, Emacs's terminal,
+// as their terminfo entries say) shows erased cells in its own background:
+// there a clear and the row a scroll brings in are written with blanks in the
+// board's colours. Elsewhere, and where TERM names no entry or none at all,
+// they are erased; tmux and kitty erase in the background though their
+// entries leave bce out.
+TEST_F(ScreenE2E, PaintsTheBlanksOfATerminalWithoutBackColorErase) {
+  struct Case {
+    std::optional<std::string> term;
+    bool painted;
+  };
+  const Case cases[] = {
+      {"dvtm-256color", true},   {"screen", true},
+      {"eterm-color", true},     {"vt100", true},
+      {"xterm-256color", false}, {"tmux-256color", false},
+      {"xterm-kitty", false},    {"no-such-terminal", false},
+      {std::nullopt, false},
+  };
+  constexpr Rgb kBlue{0x00, 0x00, 0xAA};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term.value_or("TERM unset"));
+    std::vector<std::string> script = {"colors 14 1 -", "clear"};
+    for (int line = 1; line <= 26; ++line) script.push_back("line " + std::to_string(line));
+    script.insert(script.end(), {"dump painted", "wait-key"});
+    PtyOptions options = Driver(script);
+    if (c.term) {
+      options.environment["TERM"] = *c.term;
+    } else {
+      options.environment.erase("TERM");
+    }
+    PtyProgram program(options);
+    ASSERT_TRUE(ShowsModel(program, "painted"));
+    // Row 12 as the clear left it, row 24 as the last scroll brought it in.
+    for (const int row : {12, 24}) {
+      const ScreenCell cell = program.Screen().CellAt(row, 40);
+      EXPECT_EQ(cell.background, kBlue) << "row " << row << "\n" << program.Describe();
+      EXPECT_EQ(cell.erased, !c.painted) << "row " << row << "\n" << program.Describe();
+    }
+    EndsLeavingTheTerminalAsFound(program);
+    std::filesystem::remove(DumpPath("painted"));
+  }
+}
+
 TEST_F(ScreenE2E, EndsWhenTheTerminalCloses) {
   PtyProgram program(Driver({"clear", "line waiting", "dump waiting", "wait-key"}));
   ASSERT_TRUE(ShowsModel(program, "waiting"));

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "console/posix/terminal/ConsoleFont.h"
 #include "console/posix/terminal/KittyKeyboardProtocol.h"
 #include "console/posix/terminal/TerminalAnswers.h"
+#include "console/posix/terminal/TerminfoEntry.h"
 #include "console/posix/terminal/TypedAhead.h"
 #include "console/text/Cp437.h"
 
@@ -77,7 +79,8 @@ bool LocaleIsUtf8() {
 TerminalEncoder::Options EncoderOptions(const PosixTerminal::Options& options, int fd) {
   const std::optional<ConsoleFontMap> font = ReadConsoleFontMap(fd);
   return {options.trueColor.value_or(false), options.glyphs,
-          RouteGlyphs(options.glyphs, font ? &*font : nullptr, options.runsCsiByte)};
+          RouteGlyphs(options.glyphs, font ? &*font : nullptr, options.runsCsiByte),
+          options.backColorErase};
 }
 
 }  // namespace
@@ -101,6 +104,10 @@ PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
   const char* terminalType = std::getenv("TERM");
   options.runsCsiByte = terminalType != nullptr && std::strncmp(terminalType, "linux", 5) == 0;
   options.emacsTerminal = terminalType != nullptr && std::strncmp(terminalType, "eterm", 5) == 0;
+  const std::string type = terminalType != nullptr ? terminalType : "";
+  const char* tmux = std::getenv("TMUX");
+  options.backColorErase =
+      ErasesInBackground(type, TerminfoBackColorErase(type), tmux != nullptr && *tmux != '\0');
   return options;
 }
 
@@ -592,12 +599,10 @@ void PosixTerminal::GiveBackLooks(std::optional<int> blankRow) {
   // terminal is back, a screen not asked since (the terminal no longer answers
   // where its cursor is, and the question goes with that one) is not known.
   const TerminalFlags<Learned>& known = learned.flags;
-  const bool screenUnasked =
-      applied.Has(Applied::kRaw) && !applied.Has(Applied::kScreenAsked);
+  const bool screenUnasked = applied.Has(Applied::kRaw) && !applied.Has(Applied::kScreenAsked);
   const bool normalScreen =
       applied.Has(Applied::kHandedOver) && !known.Has(Learned::kAlternateScreenAtStart) &&
-      (known.Has(Learned::kAlternateScreen) || !known.Has(Learned::kTellsScreen) ||
-       screenUnasked);
+      (known.Has(Learned::kAlternateScreen) || !known.Has(Learned::kTellsScreen) || screenUnasked);
   const int cursorStyle = learned.cursorStyle;
   // Between HandOver and TakeBack the cursor is where the command left it.
   if (applied.Has(Applied::kRaw)) {

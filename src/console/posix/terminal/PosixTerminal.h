@@ -49,6 +49,10 @@ class PosixTerminal final : public Terminal, public InputBytes {
     // Emacs's term and ansi-term, whose keys are read in their own dialect
     // (SequenceDialect::kEmacsTerm).
     bool emacsTerminal = false;
+    // The terminal erases in the background colour set
+    // (TerminalEncoder::Options::backColorErase); from TERM's terminfo entry
+    // (ErasesInBackground, TerminfoEntry.h) in FromEnvironment.
+    bool backColorErase = true;
   };
 
   // Standard output when it is a terminal, else the controlling terminal, else

@@ -185,10 +185,23 @@ void TerminalEncoder::EmitPendingClear() {
   EmitClear(clear.top, clear.bottom);
 }
 
+void TerminalEncoder::PaintRows(int top, int bottom) {
+  for (int row = top; row <= bottom; ++row) {
+    MoveCursor({row, 1});
+    out.append(static_cast<std::size_t>(screenSize.columns), ' ');
+    // Autowrap is off: the last column keeps the cursor.
+    realCursor = ScreenPosition{row, screenSize.columns};
+  }
+}
+
 void TerminalEncoder::EmitClear(int top, int bottom) {
   top = std::max(top, 1);
   bottom = std::min(bottom, screenSize.rows);
   if (top > bottom) return;
+  if (!options.backColorErase) {
+    PaintRows(top, bottom);
+    return;
+  }
   if (top == 1 && bottom == screenSize.rows) {
     out += "\x1b[2J";
   } else if (bottom == screenSize.rows) {
@@ -390,7 +403,11 @@ void TerminalEncoder::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   // Terminals without back colour erase on scrolling (kitty) bring the new
   // row in blank in their default colours; erasing it fills it with the
   // window's.
-  out += kEraseRow;
+  if (options.backColorErase) {
+    out += kEraseRow;
+  } else {
+    PaintRows(bottom, bottom);
+  }
 }
 
 void TerminalEncoder::ShowCursorShape(CursorShape shape) {

@@ -25,7 +25,8 @@ namespace kelvane {
 // anything else had the terminal (a command, a stop) the shell calls Forget.
 //
 // Erasing and scrolling rely on the terminal filling the blanks with the
-// current background (back colour erase), as xterm and its descendants do.
+// current background (back colour erase), as xterm and its descendants do;
+// on a terminal without it the blanks are written instead.
 class TerminalEncoder {
  public:
   struct Options {
@@ -34,6 +35,10 @@ class TerminalEncoder {
     GlyphSet glyphs = GlyphSet::kUtf8;
     // How each glyph goes (RouteGlyphs); all as the glyph set says by default.
     GlyphRoutes routes = {};
+    // The terminal erases in the current background (bce). Without it
+    // (dvtm, GNU screen without defbce, Emacs's terminal) erased cells show
+    // the terminal's own background, and rows are painted with blanks.
+    bool backColorErase = true;
   };
 
   TerminalEncoder(Options options, ScreenSize size);
@@ -122,6 +127,9 @@ class TerminalEncoder {
   void AppendCellGlyph(std::uint8_t glyph);
   void SetRegion(int top, int bottom);
   void EmitClear(int top, int bottom);
+  // Rows written with blanks in the current attribute, for a terminal without
+  // back colour erase.
+  void PaintRows(int top, int bottom);
   void ShowCursorShape(CursorShape shape);
 
   Options options;

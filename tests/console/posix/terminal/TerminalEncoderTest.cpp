@@ -16,6 +16,8 @@ constexpr TerminalEncoder::Options kCp437{false, GlyphSet::kCp437};
 // TERM says linux, and the console's font is not known.
 const TerminalEncoder::Options kCp437OnLinuxConsole{false, GlyphSet::kCp437,
                                                     RouteGlyphs(GlyphSet::kCp437, nullptr, true)};
+// A terminal that erases in its own background (dvtm).
+const TerminalEncoder::Options kNoBackColorErase{false, GlyphSet::kUtf8, {}, false};
 
 using Step = std::function<void(TerminalEncoder&)>;
 
@@ -146,6 +148,9 @@ TEST(TerminalEncoder, ErasesAndScrollsTheTextWindow) {
   const auto scroll = [](int top, int bottom) {
     return [=](TerminalEncoder& e) { e.ScrollUp(top, bottom, 0x17); };
   };
+  const std::string blanks(80, ' ');
+  const std::string paintedRows = "\x1b[37;44m\x1b[3H" + blanks + "\r\n" + blanks;
+  const std::string paintedScroll = "\n\r" + blanks;
   const Case cases[] = {
       // A terminal may have lost the colours before a clear (Emacs's terminal
       // at SGR 22, one attached to a serial line after the start never saw
@@ -164,6 +169,10 @@ TEST(TerminalEncoder, ErasesAndScrollsTheTextWindow) {
        Steps({clear(1, 24), clear(25, 25)}), "\x1b[38;2;170;170;170;48;2;0;0;170m\x1b[2J"},
       {"one-row window is blanked", kSixteenColors, Glyph({12, 5}, 0x17), scroll(1, 1),
        "\x1b[H\x1b[1J\x1b[K"},
+      // Without back colour erase the blanks are written, a row at a time.
+      {"rows painted", kNoBackColorErase, Glyph({12, 5}, 0x17), clear(3, 4), paintedRows},
+      {"the row a scroll brings in painted", kNoBackColorErase,
+       Steps({scroll(1, 24), Glyph({24, 1}, 0x17)}), scroll(1, 24), paintedScroll},
       // Scrolling is a line feed at the bottom margin (the Linux console has no
       // SU), and the new row is erased in the window's colours (kitty brings
       // it in in its own).
