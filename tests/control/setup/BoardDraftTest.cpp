@@ -134,6 +134,49 @@ TEST(BoardDraft, RepairsLineEndsOnlyWhenAsked) {
   EXPECT_TRUE(draft.Repairs().empty());
 }
 
+// A host on which no go is found.
+BoardCheckHost HostWithoutGo() {
+  BoardCheckHost host = TestHost();
+  host.findProgram = [](std::string_view name) -> std::optional<std::string> {
+    if (name == "go") return std::nullopt;
+    return "/usr/bin/" + std::string(name);
+  };
+  return host;
+}
+
+TEST(BoardDraft, MakesEachOtherRepairWhenAskedAndThenHasItNoMore) {
+  const testing::BoardFixture board;
+  board.WriteFile("EXTFILES.CNF", "echo upper\r\n");
+  board.RemoveFile("COLORS.CHG");
+  FileChannels files;
+  const BoardCheckHost host = HostWithoutGo();
+  BoardDraft draft = BoardDraft::Read(files, host);
+  std::vector<BoardRepair::Kind> kinds;
+  for (const BoardRepair& repair : draft.Repairs()) kinds.push_back(repair.kind);
+  ASSERT_EQ(kinds, (std::vector<BoardRepair::Kind>{BoardRepair::Kind::kSecondSpelling,
+                                                   BoardRepair::Kind::kMissingFile,
+                                                   BoardRepair::Kind::kGoScript}));
+  // Nothing is done until asked.
+  EXPECT_TRUE(std::filesystem::exists(board.Path() / "extfiles.cnf"));
+  EXPECT_FALSE(std::filesystem::exists(board.Path() / "COLORS.CHG"));
+  EXPECT_EQ(draft.Repairs()[0].action,
+            "remove extfiles.cnf, which a run never reads, and keep EXTFILES.CNF");
+
+  while (!draft.Repairs().empty()) {
+    SCOPED_TRACE(draft.Repairs().front().action);
+    ASSERT_EQ(draft.MakeRepair(files, 0), "");
+  }
+  EXPECT_EQ(testing::EntriesOf(board.Path()),
+            (std::vector<std::string>{"COLORS.CHG", "EXTFILES.CNF", "UTILS.CNF", "go",
+                                      "interpreter.sh", "kelvane.cnf"}));
+  EXPECT_EQ(board.ReadFile("EXTFILES.CNF"), "echo upper\r\n");
+  EXPECT_EQ(board.ReadFile("COLORS.CHG"), " 14 \r\n 15 \r\n 7 \r\n 1 \r\n 1 \r\n");
+  EXPECT_EQ(board.ReadFile("go"), DefaultGoScript());
+  EXPECT_NE(std::filesystem::status(board.Path() / "go").permissions() &
+                std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+}
+
 // A FIFO in a board file's place is neither waited on nor written.
 TEST(BoardDraft, LeavesAFileThatIsNoRegularFileAlone) {
   const testing::BoardFixture board;
