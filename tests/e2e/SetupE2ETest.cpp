@@ -127,6 +127,15 @@ TEST(SetupScript, MakesANewBoardThatChecksWithoutAStop) {
       setup.Run({"--setup", "board", "--set", "title=My Board", "--set", "color.text=x"});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_FALSE(fs::exists(scratch.Path() / "board"));
+  // Where no go is on PATH --repair would write one: a value a run would stop
+  // at is refused before that.
+  const KelvaneIn withoutGo{scratch.Path(), programs.Environment({"PATH=/nonexistent"})};
+  const RedirectedRun stops =
+      withoutGo.Run({"--setup", "board", "--repair", "--set", "color.border=16"});
+  EXPECT_EQ(stops.exitStatus, 1);
+  EXPECT_NE(stops.errors.find("kelvane: color.border: the border is outside"), std::string::npos)
+      << stops.errors;
+  EXPECT_FALSE(fs::exists(scratch.Path() / "board"));
 
   const RedirectedRun made = setup.Run({"--setup", "board", "--set", "title=My Board"});
   EXPECT_EQ(made.exitStatus, 0) << made.errors;

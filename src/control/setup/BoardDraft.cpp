@@ -254,26 +254,26 @@ std::vector<ValueProblem> BoardDraft::Problems(std::size_t field) const {
   return ProblemsOf(field, Value(field));
 }
 
-bool BoardDraft::ChangeStopsARun() const {
+bool BoardDraft::ChangeStopsARun() const { return StopOfChanges().has_value(); }
+
+std::optional<std::string> BoardDraft::StopOfChanges() const {
   for (std::size_t field = 0; field < typed.size(); ++field) {
     if (!Changed(field)) continue;
     for (const ValueProblem& problem : Problems(field)) {
-      if (problem.effect != Effect::kGoesOn) return true;
+      if (problem.effect != Effect::kGoesOn) {
+        return BoardFields()[field].key + ": " + ProblemSentence(problem);
+      }
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 SaveResult BoardDraft::Save(FileChannels& files) {
   SaveResult result;
   const std::vector<BoardField>& fields = BoardFields();
-  for (std::size_t field = 0; field < fields.size(); ++field) {
-    if (!Changed(field)) continue;
-    for (const ValueProblem& problem : Problems(field)) {
-      if (problem.effect == Effect::kGoesOn) continue;
-      result.refusal = fields[field].key + ": " + ProblemSentence(problem);
-      return result;
-    }
+  if (auto stop = StopOfChanges()) {
+    result.refusal = std::move(*stop);
+    return result;
   }
 
   std::vector<FileWrite> writes;

@@ -67,6 +67,9 @@ class BoardDraft {
   // Whether any changed field has a problem that stops a run (Effect other
   // than kGoesOn): a save is refused while one does.
   bool ChangeStopsARun() const;
+  // The first such problem, as a save refuses with it ("color.text: the text
+  // colour is outside ..."); nullopt when there is none.
+  std::optional<std::string> StopOfChanges() const;
 
   // Writes every file that holds a changed field, and every missing file of a
   // new board. Each new file keeps the old one's bytes outside the changed

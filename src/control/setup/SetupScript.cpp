@@ -72,6 +72,9 @@ SetupOutcome RunSetupScript(FileChannels& files, const BoardCheckHost& host,
     if (auto refusal = draft.RefusalOf(field, *value)) return refuse(key + ": " + *refusal);
     values.emplace_back(field, *value);
   }
+  // A value a run would stop at is refused before any repair is made too.
+  for (const auto& [field, value] : values) draft.Set(field, value);
+  if (auto stop = draft.StopOfChanges()) return refuse(std::move(*stop));
 
   // A repair made reads the draft again, and with it the list of repairs:
   // each kind of repair of each file is made once.
