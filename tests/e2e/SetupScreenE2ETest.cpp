@@ -2,8 +2,11 @@
 // the sysop drives it: a board made from nothing and then run, what the check
 // says of a value shown while it is typed, and values that are not written.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -315,6 +318,57 @@ TEST(SetupScreen, WritesNothingOfAValueItRefuses) {
   EXPECT_EQ(board.ReadFile("COLORS.CHG"), files.colors);
   EXPECT_EQ(board.ReadFile("kelvane.cnf"), files.kelvane);
   EXPECT_EQ(board.ReadFile("extfiles.cnf"), files.extfiles);
+}
+
+// However the screen ends while a value is set and not written (the break
+// key, a termination), the terminal is given back as it was found and no
+// board file changes; a board directory made for the screen goes again.
+TEST(SetupScreen, EndsWithTheTerminalGivenBackAndNothingWritten) {
+  const struct {
+    const char* name;
+    std::function<void(PtyProgram&)> end;
+    ExitStatus status;
+  } ends[] = {
+      {"Ctrl-C at the main screen",
+       [](PtyProgram& program) {
+         program.Type(keys::Ctrl('c'));
+         ASSERT_TRUE(program.WaitForText("Hit any key to return to system")) << program.Describe();
+         // Keys typed during the prompt's short pause are discarded: one goes
+         // in every little while until the program has ended.
+         for (int key = 0; key < 30 && program.Running(); ++key) {
+           program.Type(" ");
+           program.WaitFor([&] { return !program.Running(); }, std::chrono::milliseconds(300));
+         }
+       },
+       ExitStatus::Code(0)},
+      {"SIGTERM while a field is edited",
+       [](PtyProgram& program) {
+         OpenField(program, "t", "");
+         program.Type("Half typed");
+         ASSERT_TRUE(program.WaitForText(":Half typed>")) << program.Describe();
+         program.Signal(SIGTERM);
+       },
+       ExitStatus::Code(128 + SIGTERM)},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    const BoardFixture board;
+    const TempDirectory scratch;
+    for (const fs::path& directory : {board.Path(), scratch.Path() / "new"}) {
+      PtyProgram program(SetupOptions(directory));
+      OpenField(program, "u", "1");
+      Reply(program, "echo changed");
+      ASSERT_TRUE(program.WaitForText("Utility 1 is set")) << program.Describe();
+      Reply(program, "q");
+      end.end(program);
+      const auto status = program.WaitForExit();
+      ASSERT_TRUE(status) << program.Describe();
+      EXPECT_EQ(*status, end.status);
+      EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+    }
+    EXPECT_EQ(board.ReadFile("extfiles.cnf"), BoardFiles().extfiles);
+    EXPECT_FALSE(fs::exists(scratch.Path() / "new"));
+  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "console/process/ClockText.h"
 #include "console/reply/ReplyEditing.h"
-#include "control/ColorEditorLook.h"
 #include "control/ColorSteps.h"
 #include "control/setup/BoardFields.h"
 
