@@ -87,11 +87,12 @@ void ExpectCleanEnd(PtyProgram& program) {
 // The program on the sample board as a job of job_shell, a job-control shell
 // in miniature, which writes the job's process id to a file.
 struct JobUnderShell {
-  JobUnderShell() : program(Options()) {}
+  explicit JobUnderShell(std::string term = "xterm-256color") : program(Options(term)) {}
 
-  PtyOptions Options() const {
+  PtyOptions Options(const std::string& term) const {
     PtyOptions options = board.Options();
     options.arguments = {KELVANE_DRIVER_DIR "/job_shell", PidFile().string(), KELVANE_BINARY};
+    options.environment["TERM"] = term;
     return options;
   }
   std::filesystem::path PidFile() const { return scratch.Path() / "job.pid"; }
@@ -146,9 +147,10 @@ TEST(JobControl, AStopFromOutsideGivesTheTerminalBackAndTheContinueTakesItAgain)
 // normal screen buffer, also where it is shown already, and in the colours
 // then set. After a command that left the normal screen on, neither a stop
 // nor the end tells the terminal to show it, and each resets the colours
-// before anything else it sends.
+// before anything else it sends. rxvt-unicode answers which screen it shows
+// but reports no status strings: TERM names it.
 TEST(JobControl, AStopAndTheEndLeaveTheScreenAsItIsAfterACommand) {
-  JobUnderShell job;
+  JobUnderShell job("rxvt-unicode-256color");
   PtyProgram& program = job.program;
   const std::optional<pid_t> kelvane = job.Started();
   ASSERT_TRUE(kelvane) << program.Describe();

@@ -12,7 +12,7 @@
 namespace kelvane::testing::kitty {
 
 // The program's first query: the protocol's flags, the cursor report, DA1.
-inline constexpr std::string_view kFirstQuery = "\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c";
+inline constexpr std::string_view kFirstQuery = "\x1b[?u\x1b[6n\x1b[c";
 // The answer of a terminal with the protocol and no flags set yet.
 inline constexpr std::string_view kAnswer = "\x1b[?0u\x1b[1;1R\x1b[?62;22c";
 inline constexpr std::string_view kPush = "\x1b[>1u";

@@ -108,6 +108,8 @@ PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
   const char* tmux = std::getenv("TMUX");
   options.backColorErase =
       ErasesInBackground(type, TerminfoBackColorErase(type), tmux != nullptr && *tmux != '\0');
+  options.answersModes =
+      terminalType != nullptr && std::strncmp(terminalType, "rxvt-unicode", 12) == 0;
   return options;
 }
 
@@ -140,6 +142,7 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       encoder(EncoderOptions(terminalOptions, terminalFd), kDefaultSize),
       keysAsCp437Bytes(terminalOptions.glyphs == GlyphSet::kCp437) {
   learned.flags.Set(Learned::kEmacsTerminal, terminalOptions.emacsTerminal);
+  learned.flags.Set(Learned::kAnswersModes, terminalOptions.answersModes);
   if (terminalOptions.trueColor) {
     learned.flags.Set(Learned::kColorsKnown);
     learned.flags.Set(Learned::kTrueColor, *terminalOptions.trueColor);
@@ -407,10 +410,11 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   // print position, which after a command is where the command left it.
   if (learned.flags.Has(Learned::kNoCursorReports) || inputFd < 0) return lastKnownCursor;
   const bool starting = !applied.Has(Applied::kStartAsked);
-  const TerminalQuestions asked{starting, starting && !learned.flags.Has(Learned::kColorsKnown),
-                                starting, !applied.Has(Applied::kScreenAsked)};
+  const TerminalQuestions asked{
+      starting, starting && !learned.flags.Has(Learned::kColorsKnown), starting,
+      !applied.Has(Applied::kScreenAsked) && learned.flags.Has(Learned::kAnswersModes)};
   applied.Set(Applied::kStartAsked);
-  applied.Set(Applied::kScreenAsked);
+  if (asked.alternateScreen) applied.Set(Applied::kScreenAsked);
   if (asked.trueColor) learned.flags.Set(Learned::kColorsKnown);
   encoder.Append(QueryBytes(asked));
   WriteOut();
@@ -441,10 +445,13 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   if (asked.alternateScreen && !answers.alternateScreen) {
     learned.flags.Clear(Learned::kTellsScreen);
   }
+  if (answers.statusReported) learned.flags.Set(Learned::kAnswersModes);
   if (answers.alternateScreen) {
     learned.flags.Set(Learned::kTellsScreen);
     learned.flags.Set(Learned::kAlternateScreen, *answers.alternateScreen);
-    if (starting) learned.flags.Set(Learned::kAlternateScreenAtStart, *answers.alternateScreen);
+    if (!applied.Has(Applied::kHandedOver)) {
+      learned.flags.Set(Learned::kAlternateScreenAtStart, *answers.alternateScreen);
+    }
   }
   // Whatever is not part of the answers was typed meanwhile and stays as keys.
   QueueKeys(answers.keys);
@@ -455,6 +462,11 @@ std::optional<ScreenPosition> PosixTerminal::AskCursor() {
     }
     lastKnownCursor = answers.position;
     encoder.NoteCursor(answers.position);
+    // The first answers told that the terminal knows mode questions: which
+    // screen it shows is asked at once, before anything else has it.
+    if (starting && !asked.alternateScreen && learned.flags.Has(Learned::kAnswersModes)) {
+      return AskCursor();
+    }
     return answers.position;
   }
   learned.flags.Set(Learned::kNoCursorReports);

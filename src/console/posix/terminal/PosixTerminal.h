@@ -44,7 +44,8 @@ class PosixTerminal final : public Terminal, public InputBytes {
     // NVIM_LISTEN_ADDRESS set),
     // glyphs from the locale's character set: kUtf8 in a UTF-8 locale, else
     // kAscii; runsCsiByte from TERM (the Linux console's linux and its
-    // variants), and emacsTerminal too (eterm-color and its variants).
+    // variants), and emacsTerminal and answersModes too (eterm-color,
+    // rxvt-unicode and their variants).
     static Options FromEnvironment();
     // Emacs's term and ansi-term, whose keys are read in their own dialect
     // (SequenceDialect::kEmacsTerm).
@@ -53,6 +54,9 @@ class PosixTerminal final : public Terminal, public InputBytes {
     // (TerminalEncoder::Options::backColorErase); from TERM's terminfo entry
     // (ErasesInBackground, TerminfoEntry.h) in FromEnvironment.
     bool backColorErase = true;
+    // rxvt-unicode (TERM rxvt-unicode and its variants): it answers mode
+    // questions but no status strings, so its first answers cannot tell.
+    bool answersModes = false;
   };
 
   // Standard output when it is a terminal, else the controlling terminal, else

@@ -231,6 +231,7 @@ TerminalAnswers ScanAnswers(std::string_view bytes, const TerminalQuestions& ask
         // request is not known has no text.
         if (!asked.trueColor && !asked.cursorStyle) break;
         taken.push_back(&answer);
+        if (!answer.text.empty()) answers.statusReported = true;
         if (asked.trueColor && answer.text.ends_with('m')) {
           answers.trueColor = SetsProbeColor(answer.text.substr(0, answer.text.size() - 1));
         } else if (asked.cursorStyle && answer.text.ends_with(" q")) {

@@ -20,7 +20,9 @@ struct TerminalQuestions {
   bool cursorStyle = false;
   // Whether the alternate screen buffer is shown, which a full-screen command
   // may have left on: DECRQM of mode 1047, which xterm, rxvt-unicode and
-  // libvterm answer (libvterm leaves 1049 unknown).
+  // libvterm answer (libvterm leaves 1049 unknown). Terminals that do not know
+  // the question print its last byte (zutty, cool-retro-term): it is asked
+  // only of terminals known to answer it.
   bool alternateScreen = false;
 };
 
@@ -39,6 +41,10 @@ struct TerminalAnswers {
   bool trueColor = false;
   // The cursor's shape as a DECSCUSR number (0 to 6).
   std::optional<int> cursorStyle;
+  // A status string came with what was asked for (the colour or the cursor's
+  // shape), not the empty one of a terminal that knows the question but
+  // keeps no answer to it (zutty).
+  bool statusReported = false;
   // Whether the alternate screen is shown; nullopt where the terminal does
   // not say (no answer, or the mode is not known to it).
   std::optional<bool> alternateScreen;

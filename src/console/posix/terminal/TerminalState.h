@@ -50,6 +50,11 @@ enum class Learned : std::uint16_t {
   kGone = 1 << 8,
   // TERM says it is Emacs's term or ansi-term.
   kEmacsTerminal = 1 << 9,
+  // It is known to answer mode questions (DECRQM): it reported a status
+  // string at the start (the terminals that do know DECRQSS, from xterm on),
+  // or TERM says it is rxvt-unicode, which answers modes but no status
+  // strings. Others may show the question as text and are not asked.
+  kAnswersModes = 1 << 10,
 };
 
 // What the program has done to the terminal and asked of it: what the

@@ -109,11 +109,19 @@ class PtyTerminal : public ::testing::Test {
   // Answers the next cursor query with `reply` from another thread; the
   // future holds what the terminal sent up to and including the query.
   std::future<std::string> AnswerQuery(std::string reply) {
-    return std::async(std::launch::async, [this, reply] {
-      std::string asked = ReadUntil(pty->master, "\x1b[c");
-      if (!reply.empty()) {
-        EXPECT_EQ(write(pty->master, reply.data(), reply.size()),
-                  static_cast<ssize_t>(reply.size()));
+    return AnswerQueries({std::move(reply)});
+  }
+  // Answers the next queries, one reply each, in turn; the future holds what
+  // the terminal sent up to and including the last of them.
+  std::future<std::string> AnswerQueries(std::vector<std::string> replies) {
+    return std::async(std::launch::async, [this, replies] {
+      std::string asked;
+      for (const std::string& reply : replies) {
+        asked += ReadUntil(pty->master, "\x1b[c");
+        if (!reply.empty()) {
+          EXPECT_EQ(write(pty->master, reply.data(), reply.size()),
+                    static_cast<ssize_t>(reply.size()));
+        }
       }
       return asked;
     });
@@ -373,7 +381,7 @@ TEST_F(PtyTerminal, HandsTheTerminalOverWithItsOwnSettingsAndTakesItBack) {
   std::future<std::string> asked = AnswerQuery("\x1b[7;3R\x1b[?62;22c");
   const std::optional<ScreenPosition> left = terminal->TakeBack();
   // The first query also asks for the cursor's shape and the kitty keyboard protocol.
-  EXPECT_EQ(asked.get(), "\x1b[?7l\x1bP$q q\x1b\\\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c")
+  EXPECT_EQ(asked.get(), "\x1b[?7l\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c")
       << "autowrap off and the query in one write";
   EXPECT_EQ(left, (ScreenPosition{7, 3}));
   termios takenBack{};
@@ -479,11 +487,21 @@ TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {
 // Some terminals (rxvt-unicode) clear the screen when told to show the normal
 // screen buffer, also where it is shown already: the end tells them only where
 // a command left the alternate one on, as the terminal says when the program
-// takes it back, or may have left it, on a terminal that does not say.
+// takes it back, or may have left it, on a terminal that does not say. Which
+// screen is shown is asked only of terminals known to answer (those that
+// report a status string at the start, and rxvt-unicode by its TERM): others
+// (zutty, cool-retro-term) print the question's last byte.
 TEST_F(PtyTerminal, ReleaseGivesTheNormalScreenBackOnlyWhereACommandMayHaveLeftItOff) {
   constexpr std::string_view kPlace = "\x1b[1;1R\x1b[?62c";
+  constexpr std::string_view kReported = "\x1bP1$r2 q\x1b\\";
+  constexpr std::string_view kQuestion = "\x1b[?1047$p";
   struct Case {
     std::string_view name;
+    // The first answer's status string: one with text makes the terminal
+    // known to answer the screen question.
+    std::string_view status;
+    // rxvt-unicode, known by TERM, is asked in the first query.
+    bool knownByTerm;
     std::string_view atStart;
     // What the terminal says of the alternate screen when taken back from a
     // command; nullopt: no command ran.
@@ -491,25 +509,38 @@ TEST_F(PtyTerminal, ReleaseGivesTheNormalScreenBackOnlyWhereACommandMayHaveLeftI
     bool normalScreen;
   };
   const Case cases[] = {
-      {"no command ran", "\x1b[?1047;2$y", std::nullopt, false},
-      {"no command ran, on a terminal that does not say", "", std::nullopt, false},
-      {"the command gave the normal screen back", "\x1b[?1047;2$y", "\x1b[?1047;2$y", false},
-      {"the command left the alternate screen", "\x1b[?1047;2$y", "\x1b[?1047;1$y", true},
-      {"a terminal that does not say", "", "", true},
-      {"a terminal that does not know the mode", "\x1b[?1047;0$y", "\x1b[?1047;0$y", true},
-      {"the alternate screen was on at the start", "\x1b[?1047;1$y", "\x1b[?1047;1$y", false},
+      {"no command ran", kReported, false, "\x1b[?1047;2$y", std::nullopt, false},
+      {"no command ran, on a terminal that does not say", kReported, false, "", std::nullopt,
+       false},
+      {"the command gave the normal screen back", kReported, false, "\x1b[?1047;2$y",
+       "\x1b[?1047;2$y", false},
+      {"the command left the alternate screen", kReported, false, "\x1b[?1047;2$y",
+       "\x1b[?1047;1$y", true},
+      {"a terminal that does not say", kReported, false, "", "", true},
+      {"a terminal that does not know the mode", kReported, false, "\x1b[?1047;0$y",
+       "\x1b[?1047;0$y", true},
+      {"the alternate screen was on at the start", kReported, false, "\x1b[?1047;1$y",
+       "\x1b[?1047;1$y", false},
+      {"rxvt-unicode after a command that gave the normal screen back", "", true, "\x1b[?1047;2$y",
+       "\x1b[?1047;2$y", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Start();
-    std::future<std::string> asked = AnswerQuery(std::string(c.atStart) + std::string(kPlace));
+    Options options = kSixteenColors;
+    options.answersModes = c.knownByTerm;
+    Start(options);
+    std::future<std::string> asked =
+        c.knownByTerm ? AnswerQuery(std::string(c.atStart) + std::string(kPlace))
+                      : AnswerQueries({std::string(c.status) + std::string(kPlace),
+                                       std::string(c.atStart) + std::string(kPlace)});
     terminal->QueryCursor();
-    EXPECT_NE(asked.get().find("\x1b[?1047$p\x1b[6n"), std::string::npos);
+    EXPECT_NE(asked.get().find(std::string(kQuestion) + "\x1b[6n"), std::string::npos);
     if (c.afterCommand) {
       terminal->HandOver();
       asked = AnswerQuery(std::string(*c.afterCommand) + std::string(kPlace));
       terminal->TakeBack();
-      EXPECT_NE(asked.get().find("\x1b[?1047$p\x1b[6n"), std::string::npos) << "asked again";
+      EXPECT_NE(asked.get().find(std::string(kQuestion) + "\x1b[6n"), std::string::npos)
+          << "asked again";
     }
     EXPECT_EQ(terminal->Next(0).status, InputBytes::Status::kTimedOut) << "the answers are no keys";
     terminal->Flush();
@@ -519,6 +550,31 @@ TEST_F(PtyTerminal, ReleaseGivesTheNormalScreenBackOnlyWhereACommandMayHaveLeftI
     EXPECT_TRUE(released.starts_with("\x1b[0m")) << "colours reset before anything else";
     EXPECT_EQ(released.find("\x1b[?1047l") != std::string::npos, c.normalScreen)
         << ::testing::PrintToString(released);
+  }
+}
+
+// zutty answers a status string request with the empty string of a request it
+// does not know, and prints the final byte of a mode question: it is never
+// asked one, neither at the start nor after a command, and the end gives it
+// the normal screen back after a command, which it cannot say it left off.
+TEST_F(PtyTerminal, AsksATerminalThatReportsNoStatusNothingItMayShowAsText) {
+  for (const std::string_view status : {"\x1bP0$r\x1b\\", ""}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(status)));
+    Start();
+    std::string asked;
+    std::future<std::string> answered =
+        AnswerQuery(std::string(status) + "\x1b[1;1R\x1b[?64;1;9;15;21;22c");
+    terminal->QueryCursor();
+    asked += answered.get();
+    terminal->HandOver();
+    answered = AnswerQuery("\x1b[1;1R\x1b[?64;1;9;15;21;22c");
+    terminal->TakeBack();
+    asked += answered.get();
+    terminal->Flush();
+    asked += Output();
+    EXPECT_EQ(asked.find("$p"), std::string::npos) << ::testing::PrintToString(asked);
+    terminal->Release(std::nullopt);
+    EXPECT_NE(Output().find("\x1b[?1047l"), std::string::npos);
   }
 }
 
@@ -554,7 +610,7 @@ TEST_F(PtyTerminal, TakesTheCursorPositionFromTheAnswerAndKeepsKeysTypedMeanwhil
     Start();
     std::future<std::string> asked = AnswerQuery(std::string(c.reply));
     EXPECT_EQ(terminal->QueryCursor(), c.position);
-    EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c");
+    EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c");
     std::string typed;
     for (InputBytes::Result next = terminal->Next(100); next.status == InputBytes::Status::kByte;
          next = terminal->Next(100)) {
@@ -584,11 +640,15 @@ TEST_F(PtyTerminal, TakesTrueColourAndTheCursorShapeFromTheStartUpAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start(Options{std::nullopt, GlyphSet::kUtf8});
-    std::future<std::string> asked = AnswerQuery(c.reply);
+    // A terminal that reports status strings is then asked which screen it shows.
+    const bool reportsStatus = c.reply.starts_with("\x1bP");
+    std::future<std::string> asked =
+        reportsStatus ? AnswerQueries({c.reply, "\x1b[?1047;2$y\x1b[2;2R\x1b[?64;1c"})
+                      : AnswerQuery(c.reply);
     EXPECT_EQ(terminal->QueryCursor(), (ScreenPosition{2, 2}));
-    EXPECT_EQ(
-        asked.get(),
-        "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP$q q\x1b\\\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c");
+    EXPECT_EQ(asked.get(),
+              "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c" +
+                  std::string(reportsStatus ? "\x1b[?1047$p\x1b[6n\x1b[c" : ""));
     EXPECT_EQ(Draw({2, 2}, "x", 0x1E),
               "\x1b[4l\x1b[?6l"
               "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?2004l"
@@ -625,8 +685,7 @@ TEST_F(PtyTerminal, PushesTheKittyKeyFlagsWhileItOwnsATerminalThatHasTheProtocol
   EXPECT_EQ(Output(), "\x1b[?7h\x1b[3;4H\x1b[3 q\x1b[?25h\x1b[<u") << "popped for the command";
   asked = AnswerQuery("\x1b[5;1R\x1b[?62c");
   terminal->TakeBack();
-  EXPECT_EQ(asked.get(), "\x1b[?7l\x1b[>1u\x1b[?1047$p\x1b[6n\x1b[c")
-      << "pushed again with the query";
+  EXPECT_EQ(asked.get(), "\x1b[?7l\x1b[>1u\x1b[6n\x1b[c") << "pushed again with the query";
   terminal->Flush();
   Output();
   terminal->RestoreSettingsFromSignalHandler();
@@ -779,7 +838,7 @@ TEST_F(PtyTerminal, EndsAWaitForABreakOrResizeWithoutTakingTheirNotes) {
   // which would home it.
   std::future<std::string> asked = AnswerQuery("\x1b[24;1R\x1b[?62c");
   const std::optional<TerminalChange> change = terminal->TakeChange();
-  EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[?1047$p\x1b[6n\x1b[c");
+  EXPECT_EQ(asked.get(), "\x1bP$q q\x1b\\\x1b[?u\x1b[6n\x1b[c");
   EXPECT_EQ(change,
             (TerminalChange{{100, 30}, false, ScreenPosition{24, 1}, ScreenPosition{24, 1}}));
   EXPECT_EQ(terminal->TakeChange(), std::nullopt);
