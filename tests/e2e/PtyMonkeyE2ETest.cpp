@@ -356,6 +356,8 @@ TEST(PtyMonkey, AScreenNotAskedSinceTheLastCommandIsGivenBackAtTheEnd) {
   options.workingDirectory = board.Path();
   options.environment["COMSPEC"] = board.InterpreterPath().string();
   options.environment["KELVANE_TEST_RUN_COMMANDS"] = "1";
+  // A terminal that reports status strings, and so is asked which screen it shows.
+  options.answerStatusStrings = true;
   PtyProgram program(options);
   ASSERT_TRUE(program.WaitForText("Night Owl>")) << program.Describe();
   program.SetAnswerQueries(false);
