@@ -3,25 +3,69 @@
 #include "control/Board.h"
 #include "control/BoardColors.h"
 #include "control/ProgramState.h"
+#include "control/PromptCommands.h"
 
 namespace kelvane {
 namespace {
 
-// What each setting does in a run, by its line.
-constexpr std::array<std::string_view, kSettingLines.size()> kSettingDescriptions{{
-    "YES: the start goes straight to the prompt; NO: the start runs the editor command first, "
-    "then shows the prompt",
-    "not used by Kelvane; kept as it is for the BBS",
-    "not used by Kelvane; kept as it is for the BBS",
-    "B runs \"go \" followed by this, then the after-BBS command, then \"go kelvane\"",
-    "not used by Kelvane; kept as it is for the BBS",
-    "B runs this after the BBS's own command line has ended",
-    "T runs this, and so does the start after NO",
-}};
+std::string InQuotes(std::string_view text) {
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
-constexpr std::array<FieldKind, kSettingLines.size()> kSettingKinds{{
-    FieldKind::kColorSwitch, FieldKind::kKeptText, FieldKind::kKeptText, FieldKind::kBbsArgument,
-    FieldKind::kKeptText, FieldKind::kCommandLine, FieldKind::kCommandLine}};
+// A command line of a prompt command as the description of one setting says
+// it: the setting itself is "this", another one its label.
+std::string LineSaid(const CommandLineRow& row, std::size_t setting) {
+  if (!row.setting) return InQuotes(row.text);
+  const std::string value =
+      *row.setting == setting ? "this" : std::string(kSettingLines[*row.setting].label);
+  if (row.text.empty()) return value;
+  return InQuotes(row.text) + " followed by " + value;
+}
+
+bool TakesSetting(const PromptCommand& command, std::size_t setting) {
+  for (const CommandLineRow& row : command.lines) {
+    if (row.setting == setting) return true;
+  }
+  return false;
+}
+
+// What a setting does in a run: from the prompt's command table, which
+// commands run it and how ("B runs "go " followed by this, then ...").
+std::string SettingDescription(std::size_t setting) {
+  if (setting == 0) {
+    return "YES: the start goes straight to the prompt; NO: the start runs the editor command "
+           "first, then shows the prompt; anything else ends the start";
+  }
+  if (!kSettingLines[setting].used) return "not used by Kelvane; kept as it is for the BBS";
+  std::string said;
+  for (const PromptCommand& command : kPromptCommands) {
+    if (!TakesSetting(command, setting)) continue;
+    std::string lines;
+    for (const CommandLineRow& row : command.lines) {
+      lines += (lines.empty() ? "" : ", then ") + LineSaid(row, setting);
+    }
+    said += (said.empty() ? "" : "; ") + std::string(command.reply.text) + " runs " + lines;
+    if (command.entry == kEntryAfterNo) said += ", and so does the start after NO";
+  }
+  return said;
+}
+
+// What a setting holds, which decides how it is checked: a command line when a
+// command runs it as it stands, the BBS argument when one runs it after a text
+// of its own.
+FieldKind SettingKind(std::size_t setting) {
+  if (setting == 0) return FieldKind::kColorSwitch;
+  if (!kSettingLines[setting].used) return FieldKind::kKeptText;
+  for (const PromptCommand& command : kPromptCommands) {
+    for (const CommandLineRow& row : command.lines) {
+      if (row.setting == setting && !row.text.empty()) return FieldKind::kBbsArgument;
+    }
+  }
+  return FieldKind::kCommandLine;
+}
 
 std::string ColorDescription(const ColorField& field) {
   switch (&field - kColorFields.data()) {
@@ -49,8 +93,7 @@ std::vector<BoardField> MakeFields() {
   }
   for (std::size_t line = 0; line < kSettingLines.size(); ++line) {
     fields.push_back({"setting." + std::to_string(line + 1), std::string(kSettingLines[line].label),
-                      std::string(kSettingDescriptions[line]), BoardFile::kSettings, line,
-                      kSettingKinds[line]});
+                      SettingDescription(line), BoardFile::kSettings, line, SettingKind(line)});
   }
   for (std::size_t index = 0; index < kColorFields.size(); ++index) {
     const ColorField& colour = kColorFields[index];
