@@ -1,5 +1,6 @@
 #include "control/setup/BoardPages.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -72,15 +73,37 @@ constexpr std::array<ColorLetter, 5> kColorLetters{{
 
 void ProblemRows(SetupContext& setup, SetupLook& look, std::size_t first, std::size_t count,
                  int maxRows) {
-  int rows = 0;
-  for (std::size_t field = first; field < first + count && rows < maxRows; ++field) {
+  struct Row {
+    int colour;
+    std::string sentence;
+  };
+  std::vector<Row> found;
+  for (std::size_t field = first; field < first + count; ++field) {
     const std::vector<ValueProblem> problems = setup.draft.Problems(field);
     if (problems.empty()) continue;
     const ValueProblem& problem = problems.front();
-    look.Glyphs(problem.effect == Effect::kGoesOn ? kWarningColor : kStopColor,
-                Capitalized(BoardFields()[field].label) + ": " + ProblemSentence(problem));
-    look.NewLine();
-    ++rows;
+    found.push_back({problem.effect == Effect::kGoesOn ? kWarningColor : kStopColor,
+                     Capitalized(BoardFields()[field].label) + ": " + ProblemSentence(problem)});
+  }
+  // Each sentence whole where the rows left leave one for every sentence after
+  // it, else cut to its one row.
+  const std::size_t shown = std::min(found.size(), static_cast<std::size_t>(std::max(0, maxRows)));
+  int rowsLeft = maxRows;
+  for (std::size_t index = 0; index < shown; ++index) {
+    const Row& row = found[index];
+    const int after = static_cast<int>(shown - index - 1);
+    ColoredRow text;
+    for (const char byte : row.sentence)
+      text.push_back({static_cast<std::uint8_t>(byte), row.colour});
+    const auto whole = static_cast<int>(WrapWords(text, look.Screen().Columns()).size());
+    if (whole <= rowsLeft - after) {
+      look.Sentence(row.colour, row.sentence);
+      rowsLeft -= whole;
+    } else {
+      look.Glyphs(row.colour, row.sentence);
+      look.NewLine();
+      --rowsLeft;
+    }
   }
 }
 

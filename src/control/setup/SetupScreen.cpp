@@ -133,7 +133,9 @@ void DrawMainScreen(SetupContext& setup, SetupLook& look) {
   look.NewLine();
   look.Heading("What --check says of the values as they stand:");
   const int before = look.Screen().PrintPosition().row;
-  const int rows = std::max(1, look.Screen().WindowBottom() - before - 2);
+  // Room is left below for a blank row, the status (up to two rows) and the
+  // question.
+  const int rows = std::max(1, look.Screen().WindowBottom() - before - 4);
   ProblemRows(setup, look, 0, BoardFields().size(), rows);
   if (look.Screen().PrintPosition().row == before) {
     look.Glyphs(kFineColor, "nothing wrong with any of them");
