@@ -71,6 +71,23 @@ TEST(SetupScript, SetsTheValuesAndARunShowsThem) {
   EXPECT_NE(kelvane.output.find(":Owl, Night>"), std::string::npos) << kelvane.output;
 }
 
+// In a UTF-8 locale a value is taken to code page 437, the files' own.
+TEST(SetupScript, TakesUtf8ValuesToCodePage437) {
+  const BoardFixture board;
+  const KelvaneIn setup{board.Path(), board.Environment({"LC_ALL=C.UTF-8"})};
+  const RedirectedRun run = setup.Run({"--setup", "--set", "title=Caf\u00e9 \u2591\u2588"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(board.ReadFile("UTILS.CNF"), "Caf\x82 \xB0\xDB\r\n");
+  EXPECT_NE(run.output.find("title=\"Caf\u00e9 \u2591\u2588\"\n"), std::string::npos) << run.output;
+
+  const RedirectedRun refused = setup.Run({"--setup", "--set", "title=5 \u20ac"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.errors,
+            "kelvane: title: its character \u20ac has no glyph in code page 437, the board files' "
+            "character set; nothing was written\n");
+  EXPECT_EQ(board.ReadFile("UTILS.CNF"), "Caf\x82 \xB0\xDB\r\n");
+}
+
 TEST(SetupScript, RefusesAndWritesNothing) {
   const struct {
     std::string name;
