@@ -20,6 +20,7 @@
 #include "support/HeldCall.h"
 #include "support/RunRedirected.h"
 #include "support/TempDirectory.h"
+#include "support/WithoutRoot.h"
 
 namespace kelvane::testing {
 namespace {
@@ -69,6 +70,23 @@ TEST(SetupScript, SetsTheValuesAndARunShowsThem) {
   EXPECT_EQ(board.ReadFile("extfiles.cnf"), "echo one\r\necho \"two\"\r\necho three\r\n");
   const RedirectedRun kelvane = setup.Run({});
   EXPECT_NE(kelvane.output.find(":Owl, Night>"), std::string::npos) << kelvane.output;
+}
+
+// A board the user may not write to: refused with the file layer's error,
+// every file as it was.
+TEST(SetupScript, ARefusedWriteInAReadOnlyBoardChangesNothing) {
+  const BoardFixture board;
+  const std::vector<std::string> before = FilesOf(board);
+  RunWithoutRoot(board.Path(), [&] {
+    fs::permissions(board.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const KelvaneIn setup{board.Path(), board.Environment()};
+    const RedirectedRun run = setup.Run({"--setup", "--set", "title=New", "--set", "utility.1=x"});
+    fs::permissions(board.Path(), fs::perms::owner_all);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.errors,
+              "kelvane: extfiles.cnf: error 75 \"Path/File access error\"; nothing was written\n");
+    EXPECT_EQ(FilesOf(board), before);
+  });
 }
 
 // In a UTF-8 locale a value is taken to code page 437, the files' own.
