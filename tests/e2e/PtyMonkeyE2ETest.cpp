@@ -16,13 +16,16 @@
 //
 // KELVANE_MONKEY_SECONDS (default 4) and KELVANE_MONKEY_SEED (default 1) run it
 // longer, or on other runs, by hand; a failure names the seed and run to
-// repeat it with KELVANE_MONKEY_SEED and KELVANE_MONKEY_FIRST_RUN.
+// repeat it with KELVANE_MONKEY_SEED and KELVANE_MONKEY_FIRST_RUN. Where
+// KELVANE_MONKEY_OUTPUT names a directory, a run that fails leaves there all
+// the program wrote to its terminal, in monkey-SEED-RUN.out.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <regex>
@@ -149,7 +152,6 @@ class MonkeyRun {
     EXPECT_EQ(screen.DecPrivateMode(1000), false) << "mouse reports\n" << notes;
     EXPECT_EQ(screen.ScrollRegion(), (std::pair{1, screen.Rows()})) << notes;
     ExpectColorsReadBack();
-    std::set<std::string> entriesAfter;
     for (const auto& entry : std::filesystem::directory_iterator(board.Path())) {
       const std::string name = entry.path().filename().string();
       // A save writes colors.chg where COLORS.CHG is, under the old name.
@@ -157,9 +159,19 @@ class MonkeyRun {
         ADD_FAILURE() << "left in the board: " << name;
       }
     }
+    if (::testing::Test::HasFailure()) KeepOutput(seed, run);
   }
 
  private:
+  void KeepOutput(std::uint64_t seed, long run) const {
+    const char* directory = std::getenv("KELVANE_MONKEY_OUTPUT");
+    if (directory == nullptr) return;
+    const std::filesystem::path path =
+        std::filesystem::path(directory) /
+        ("monkey-" + std::to_string(seed) + "-" + std::to_string(run) + ".out");
+    std::ofstream(path, std::ios::binary) << program->Output();
+  }
+
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
   bool Chance(int percent) { return Between(1, 100) <= percent; }
   template <typename Item>
