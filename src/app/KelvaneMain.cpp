@@ -27,9 +27,11 @@
 #include "console/posix/signals/Signals.h"
 #include "console/posix/terminal/PosixTerminal.h"
 #include "console/text/Cp437.h"
+#include "control/Board.h"
 #include "control/ControlProgram.h"
 #include "control/check/BoardCheck.h"
 #include "control/setup/SetupScript.h"
+#include "datafiles/BoardFileTrust.h"
 #include "datafiles/FileChannels.h"
 
 namespace kelvane {
@@ -53,6 +55,29 @@ int PrintAndEnd(const std::string& text) {
   return 0;
 }
 
+// A run as root starts the board's command lines as root: they must come from
+// files that only root can have written (datafiles/BoardFileTrust.h), in a
+// board directory that only root can write. Why not, said before the terminal
+// is touched; nullopt where the run may start.
+std::optional<std::string> RootRunRefusal() {
+  if (geteuid() != 0) return std::nullopt;
+  constexpr const char* kCure =
+      "; run kelvane as the board's own account (as the unit does with bbs), or give the board "
+      "directory, extfiles.cnf and kelvane.cnf to root, writable by root alone";
+  if (const auto broken = RootRuleBrokenByBoardDirectory()) {
+    return "refusing to run as root on this board directory: " + *broken + kCure;
+  }
+  for (const std::string_view name : kCommandFiles) {
+    const std::optional<BoardFileTrust> trust = TrustOfBoardFile(name);
+    if (!trust) continue;
+    if (const auto broken = RootRuleBrokenBy(*trust)) {
+      return "refusing to run the commands of " + QuotedArgument(trust->path) + " as root: " +
+             *broken + kCure;
+    }
+  }
+  return std::nullopt;
+}
+
 int RunBoard(const HostSettings& hostSettings) {
   FileChannels files;
   return RunKelvane([&](ConsoleServices& console) { return RunControlProgram(console, files); },
@@ -71,7 +96,8 @@ std::string ShownAsOnScreen(std::string_view bytes, GlyphSet glyphs) {
 BoardCheckHost CheckHost(GlyphSet glyphs) {
   const std::vector<std::string> environment = ProgramEnvironment();
   return {[glyphs](std::string_view bytes) { return ShownAsOnScreen(bytes, glyphs); },
-          ProgramLookupOf(environment), DeviceEndsAtOnce, environment, glyphs == GlyphSet::kUtf8};
+          ProgramLookupOf(environment), DeviceEndsAtOnce, environment, glyphs == GlyphSet::kUtf8,
+          geteuid() == 0};
 }
 
 GlyphSet ChosenGlyphs(std::optional<GlyphSet> chosen) {
@@ -211,6 +237,10 @@ int KelvaneMain(std::span<const std::string_view> arguments) {
   if (options.check) {
     boardFileReserve.Release();
     return RunCheck(options.glyphs);
+  }
+  if (const auto refusal = RootRunRefusal()) {
+    SayOnStandardError(*refusal);
+    return kUsageStatus;
   }
   hostSettings.glyphs = options.glyphs;
   hostSettings.trueColor = options.trueColor;

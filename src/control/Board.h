@@ -19,6 +19,9 @@ inline constexpr std::string_view kColorFile = "COLORS.CHG";
 // The name a colour save writes under when no colour file exists.
 inline constexpr std::string_view kSavedColorFile = "colors.chg";
 inline constexpr std::string_view kTitleFile = "UTILS.CNF";
+// The files that hold the command lines a run starts: a run as root takes
+// them only from root (datafiles/BoardFileTrust.h).
+inline constexpr std::string_view kCommandFiles[] = {kUtilityListFile, kSettingsFile};
 
 // Every reading of a board file at the start and at the prompt is on this
 // channel; the colour editor reads and writes the colour file on kEditorChannel.

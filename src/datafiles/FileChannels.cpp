@@ -79,6 +79,31 @@ decltype(auto) OnFile(std::string_view name, Operation&& operation) {
       std::forward<Operation>(operation));
 }
 
+std::string DirectoryOfPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A board file that is a FIFO or a device is read only where no other user
+// can have put it there, as the log's rule has it (TrustedLinks.h): in a
+// directory that others may write, another user's FIFO would hold the run up
+// and their device be read in place of the board's file. Anything else is
+// error 75, before a byte is read. Where it is read, it is read as any file:
+// a block at a time, each read waiting for what its writer sends.
+void RefuseUntrustedSpecialFile(FileChannel& channel) {
+  struct stat status;
+  if (fstat(channel.handle, &status) != 0) RaiseFileError(errno, FileOperation::kOpenInput);
+  if (S_ISREG(status.st_mode)) return;
+  if (!PutThereByTrustedUser(status.st_uid, DirectoryOfPath(channel.fullPath))) {
+    RaiseError(errors::kPathFileAccessError);
+  }
+  const int flags = fcntl(channel.handle, F_GETFL);
+  if (flags < 0 || fcntl(channel.handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    RaiseFileError(errno, FileOperation::kOpenInput);
+  }
+}
+
 // RaiseForName on a copy: the resolution may be one that later opens share.
 [[noreturn]] void RaiseForResolved(const ResolvedName& name, MessageKey key) {
   ResolvedName taken = name;
@@ -196,8 +221,10 @@ const ResolvedName& FileChannels::InputResolution(std::string_view name, Resolve
 
 void FileChannels::OpenForInput(FileChannel& channel, const ResolvedName& name) {
   channel.mode = ChannelMode::kInput;
-  // Links are followed only by the lookup, which decides which may be.
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+  // Links are followed only by the lookup, which decides which may be. The
+  // open never waits: a FIFO without a writer would hold it until one came,
+  // and nothing (no key, no break) ends an open.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
   // The name is opened in upper case first, the spelling the lookup takes
   // before any other: where that succeeds the lookup would reach the same
   // entry, so the directory walk (the current directory and a stat per
@@ -227,6 +254,7 @@ void FileChannels::OpenForInput(FileChannel& channel, const ResolvedName& name) 
     channel.handle = OpenRetrying(channel.fullPath.c_str(), kFlags);
     if (channel.handle < 0) RaiseFileError(errno, FileOperation::kOpenInput);
   }
+  RefuseUntrustedSpecialFile(channel);
   // The first block is read at once, as the first field would read it: a
   // directory refuses the read, and that is its refusal here (error 75)
   // without a stat of its own. Any other failure is left to that first read,

@@ -15,6 +15,7 @@
 #include "datafiles/FileAttributes.h"
 #include "datafiles/FileErrors.h"
 #include "datafiles/NameResolution.h"
+#include "datafiles/TrustedLinks.h"
 
 namespace kelvane {
 
@@ -114,6 +115,13 @@ std::string DirectoryOf(const std::string& path) {
 
 int CreateReplacementFile(const std::string& directory, const std::string& entryName,
                           const struct stat* replaced, std::string& replacementPath) {
+  // A file that another user may have put there gives the new one nothing of
+  // its own: its owner and mode kept would leave that user the file the
+  // program writes (as root's save once kept a planted file's owner nobody
+  // and its mode 0666). The new file is then made as a new file is.
+  if (replaced != nullptr && !PutThereByTrustedUser(replaced->st_uid, directory)) {
+    replaced = nullptr;
+  }
   RemoveLeftoverNewFiles(directory, entryName);
   // The hidden name holds two dots more than any valid file name can, so no
   // name that the program resolves or deletes can ever reach it.

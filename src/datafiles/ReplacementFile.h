@@ -17,7 +17,8 @@ namespace kelvane {
 // Creates the new file in a directory, with the permissions, access list and
 // extended attributes (FileAttributes.h) and, where the system allows, the
 // owner of the file it replaces, or with the ordinary
-// permissions of a new file when there is none, and locks it for as long as it
+// permissions of a new file when there is none or when another user may have
+// put the old one there (TrustedLinks.h), and locks it for as long as it
 // is open. Its path goes into replacementPath as soon as it exists. Returns its
 // descriptor. New files for the same entry that earlier saves left behind (a
 // save that was killed) and that no save holds locked are removed first.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "datafiles/ChannelTestSupport.h"
 #include "datafiles/FileChannels.h"
 #include "support/ErrorOf.h"
+#include "support/InChildProcess.h"
 #include "support/TempDirectory.h"
 #include "support/WithoutRoot.h"
 
@@ -166,6 +168,45 @@ TEST(OpenFile, AnEntryFoundWithoutRegardToCaseThatIsALinkGoesByTheRuleForLinks) 
             errors::kPathFileAccessError);
   ASSERT_EQ(lchown("title.cnf", 0, 0), 0);
   EXPECT_EQ(RaisedError([&] { files.OpenFile("I", 1, "TITLE.CNF"); }), 0);
+}
+
+// A FIFO (or device) among the board files is read only where no other user
+// can have put it there, and the open never waits for a writer. In a child of
+// its own, which must end well within the limit: an open that waits for a
+// writer never does.
+TEST(OpenFile, AFifoIsReadOnlyWhereNoOtherUserCanHavePutItAndTheOpenNeverWaits) {
+  if (geteuid() != 0) GTEST_SKIP() << "a FIFO owned by another user can only be made as root";
+  constexpr uid_t kNobody = 65534;
+  const struct {
+    const char* name;
+    mode_t directoryMode;
+    uid_t owner;
+    MessageKey error;
+  } cases[] = {
+      {"another user's, in a directory that others may write", 01777, kNobody,
+       errors::kPathFileAccessError},
+      {"the user's own there", 01777, 0, 0},
+      {"another user's, in a directory that only its owner may write", 0755, kNobody, 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(testing::ExitStatusInChild(
+                  [&] {
+                    TempDirectory directory;
+                    if (chmod(directory.Path().c_str(), test.directoryMode) != 0) return 10;
+                    if (mkfifo("COLORS.CHG", 0666) != 0) return 11;
+                    if (chown("COLORS.CHG", test.owner, test.owner) != 0) return 12;
+                    FileChannels files;
+                    const MessageKey error =
+                        RaisedError([&] { files.OpenFile("I", 1, "colors.chg"); });
+                    if (error != test.error) return 1;
+                    // With no writer it reads as an empty file.
+                    if (error == 0 && files.AtEndOfFile(1) != -1) return 2;
+                    return 0;
+                  },
+                  std::chrono::seconds(5)),
+              0);
+  }
 }
 
 class OpenFileChecks : public ::testing::Test {

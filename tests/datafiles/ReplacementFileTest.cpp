@@ -96,6 +96,42 @@ TEST(PutReplacementInPlace, KeepsThePermissionsOfTheOldFile) {
   EXPECT_EQ(fresh.st_mode & 07777, 0640u);
 }
 
+// A colour file another user may have planted in a directory that others may
+// write: the save does not keep its owner or its mode, which would leave the
+// new colours to that user; one that cannot have been planted keeps both.
+TEST(PutReplacementInPlace, KeepsNothingOfAFileAnotherUserMayHavePlanted) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file of another user can only be made as root";
+  constexpr uid_t kNobody = 65534;
+  const mode_t umaskBefore = umask(022);
+  const struct {
+    const char* name;
+    mode_t directoryMode;
+    uid_t owner;
+    mode_t mode;
+  } cases[] = {
+      {"planted in a directory that others may write", 01777, 0, 0644},
+      {"in a directory that only its owner may write", 0755, kNobody, 0666},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDirectory directory;
+    ASSERT_EQ(chmod(directory.Path().c_str(), test.directoryMode), 0);
+    directory.WriteFile("COLORS.CHG", "planted\r\n");
+    ASSERT_EQ(chown("COLORS.CHG", kNobody, kNobody), 0);
+    ASSERT_EQ(chmod("COLORS.CHG", 0666), 0);
+    FileChannels files;
+    files.OpenFile("O", 2, "colors.chg");
+    WriteLines(files, 2, 5);
+    files.CloseChannels({2});
+    struct stat saved {};
+    ASSERT_EQ(stat("COLORS.CHG", &saved), 0);
+    EXPECT_EQ(saved.st_uid, test.owner);
+    EXPECT_EQ(saved.st_mode & 07777, test.mode);
+    EXPECT_EQ(directory.ReadFile("COLORS.CHG"), Lines(5));
+  }
+  umask(umaskBefore);
+}
+
 TEST(PutReplacementInPlace, ReplacesTheFileThatALinkLeadsTo) {
   TempDirectory directory;
   fs::create_directory("real");

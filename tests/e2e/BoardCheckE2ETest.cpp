@@ -460,19 +460,26 @@ TEST(BoardCheck, NamesEachProblemWhereItIsAndAgreesWithARun) {
   }
 }
 
-// A FIFO or a device in place of a board file: a run waits at it, or reads
-// it, until it is stopped from outside; the check does not read it.
+// A FIFO or a device in place of a board file: a run may wait at it, or read
+// it, until it is stopped from outside; the check does not read it. A FIFO
+// that nothing writes is read as an empty file.
 TEST(BoardCheck, NamesAFileThatARunWouldNotGetPast) {
   const struct {
     std::string file;
     std::function<void(const std::filesystem::path&)> make;
+    std::string what;
+    int runStatus;  // -1: still running when stopped
   } cases[] = {
       {"UTILS.CNF",
-       [](const std::filesystem::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+       [](const std::filesystem::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       "the file is a FIFO, not a regular file: a run reads what a writer sends through it "
+       "(with none, an empty file) and waits while the writer sends nothing",
+       62},
       {"kelvane.cnf",
        [](const std::filesystem::path& path) {
          std::filesystem::create_symlink("/dev/zero", path);
-       }},
+       },
+       "the file is a device, not a regular file", -1},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.file);
@@ -482,8 +489,7 @@ TEST(BoardCheck, NamesAFileThatARunWouldNotGetPast) {
     const RedirectedRun check = Kelvane(board, {"--check"});
     EXPECT_EQ(ProblemsAndSummary(check.output),
               (std::vector<std::string>{
-                  test.file + ": the file is a FIFO or a device, not a regular file; a run may "
-                              "wait or read here without end",
+                  test.file + ": " + test.what + "; a run may wait or read here without end",
                   "A run may get no further than " + test.file + "."}));
     EXPECT_EQ(check.exitStatus, 1);
 
@@ -491,7 +497,7 @@ TEST(BoardCheck, NamesAFileThatARunWouldNotGetPast) {
     const RedirectedRun run = RunRedirected(
         command, "q\r", board.Path(), BoardEnvironment(board), [](pid_t) {},
         std::chrono::seconds(2));
-    EXPECT_EQ(run.exitStatus, -1) << "the run ended: " << run.output;
+    EXPECT_EQ(run.exitStatus, test.runStatus) << "the run ended: " << run.output;
   }
 }
 

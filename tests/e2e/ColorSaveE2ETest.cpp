@@ -195,6 +195,7 @@ TEST(ColorSave, WritesTheFileThatTheReadsOpen) {
 // While the colour editor is showing, another user who may write into the
 // board's directory puts a link in place of COLORS.CHG, to a file that only
 // the user running Kelvane may write. The save must not overwrite that file.
+// As root the run does not even start on such a directory.
 TEST(ColorSave, RefusesALinkThatAnotherUserPlantedInTheBoard) {
   if (geteuid() != 0) GTEST_SKIP() << "a link of another user can only be planted as root";
   constexpr uid_t kOtherUser = 12345;
@@ -229,6 +230,14 @@ TEST(ColorSave, RefusesALinkThatAnotherUserPlantedInTheBoard) {
     options.arguments = run.command;
     options.workingDirectory = board.Path();
     PtyProgram program(options);
+    if (run.runner == 0) {
+      const std::optional<ExitStatus> refused = program.WaitForExit();
+      ASSERT_TRUE(refused) << program.Describe();
+      EXPECT_EQ(*refused, ExitStatus::Code(2));
+      EXPECT_TRUE(program.WaitForText("refusing to run as root on this board directory"))
+          << program.Describe();
+      continue;
+    }
     ASSERT_TRUE(program.WaitForText("Night Owl>")) << program.Describe();
     program.Type("c");
     program.Type(keys::kEnter);

@@ -240,7 +240,9 @@ class SmallDisk {
  public:
   SmallDisk(const std::filesystem::path& at, std::string_view size) : path(at) {
     std::filesystem::create_directory(path);
-    const std::string options = "size=" + std::string(size);
+    // Writable by its owner alone, as a board directory that a run as root
+    // takes (tmpfs is 1777 without a mode).
+    const std::string options = "size=" + std::string(size) + ",mode=0755";
     mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
     if (!mounted) failure = std::strerror(errno);
   }

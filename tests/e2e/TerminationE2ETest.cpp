@@ -100,10 +100,11 @@ void ExpectEndedPromptlyBy(PtyProgram& program, int signalNumber) {
   EXPECT_TRUE(program.Screen().CursorVisible()) << program.Describe();
 }
 
-// A board file that never ends: a FIFO that nobody writes (the open waits for
-// a writer), one whose writer sends nothing (the read waits), or /dev/zero (the
-// field reader reads NUL bytes, which a field drops, for ever).
-enum class Endless { kFifoWithoutWriter, kFifoThatSendsNothing, kZeroDevice };
+// A board file that never ends: a FIFO whose writer sends nothing (the read
+// waits), or /dev/zero (the field reader reads NUL bytes, which a field drops,
+// for ever). A FIFO that nobody writes never holds a run up: the open does not
+// wait for a writer (FileChannelsTest), and the file reads as empty.
+enum class Endless { kFifoThatSendsNothing, kZeroDevice };
 
 struct EndlessFile {
   const char* name;
@@ -111,8 +112,7 @@ struct EndlessFile {
 };
 
 std::ostream& operator<<(std::ostream& out, const EndlessFile& file) {
-  constexpr const char* kKinds[] = {"a FIFO without writer", "a FIFO that sends nothing",
-                                    "a link to /dev/zero"};
+  constexpr const char* kKinds[] = {"a FIFO that sends nothing", "a link to /dev/zero"};
   return out << file.name << " as " << kKinds[static_cast<int>(file.kind)];
 }
 
@@ -133,9 +133,6 @@ TEST_P(EndlessBoardFile, ATerminationEndsTheWaitAtOnce) {
 
   int writer = -1;
   switch (file.kind) {
-    case Endless::kFifoWithoutWriter:
-      ASSERT_TRUE(WaitUntilStuckIn(program, SYS_openat)) << program.Describe();
-      break;
     case Endless::kFifoThatSendsNothing:
       // Open for reading and writing, this end never waits, and it is a writer.
       writer = open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -156,8 +153,7 @@ TEST_P(EndlessBoardFile, ATerminationEndsTheWaitAtOnce) {
 std::vector<EndlessFile> EveryBoardFileEndless() {
   std::vector<EndlessFile> files;
   for (const char* name : {"extfiles.cnf", "kelvane.cnf", "COLORS.CHG", "UTILS.CNF"}) {
-    for (const Endless kind :
-         {Endless::kFifoWithoutWriter, Endless::kFifoThatSendsNothing, Endless::kZeroDevice}) {
+    for (const Endless kind : {Endless::kFifoThatSendsNothing, Endless::kZeroDevice}) {
       files.push_back({name, kind});
     }
   }
@@ -171,13 +167,19 @@ TEST(EndlessBoardFileAndTheTerminalClosed, TheHangUpEndsTheWaitAtOnce) {
   if (!SystemCallsVisible()) GTEST_SKIP() << "did not run: /proc/PID/syscall is not available";
   const BoardFixture board;
   board.RemoveFile("UTILS.CNF");
-  ASSERT_EQ(mkfifo((board.Path() / "UTILS.CNF").c_str(), 0600), 0);
+  const std::filesystem::path fifo = board.Path() / "UTILS.CNF";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Open for reading and writing, this end never waits, and it is a writer
+  // that sends nothing.
+  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
   PtyProgram program(OnBoard(board));
-  ASSERT_TRUE(WaitUntilStuckIn(program, SYS_openat)) << program.Describe();
+  ASSERT_TRUE(WaitUntilStuckIn(program, SYS_read)) << program.Describe();
   program.CloseTerminal();
   const auto status = program.WaitForExit(kPromptly);
   ASSERT_TRUE(status) << "still running " << kPromptly.count() << " ms after the hang-up";
   EXPECT_EQ(*status, ExitStatus::Code(128 + SIGHUP));
+  close(writer);
 }
 
 struct EndingSignal {

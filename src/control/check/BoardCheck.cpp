@@ -6,6 +6,7 @@
 namespace kelvane {
 
 void RunBoardCheck(BoardCheckContext& check) {
+  CheckWriters(check);
   CheckUtilityList(check);
   CheckSettings(check);
   CheckColorFile(check);

@@ -28,6 +28,9 @@ struct BoardCheckHost {
   // interpreter that the environment names) is shown in a form that cannot act
   // on it (QuotedForTerminal), with its printable characters past ASCII.
   bool utf8 = false;
+  // The check runs as root, as a run here would: it refuses a board that
+  // others may have written the commands of (datafiles/BoardFileTrust.h).
+  bool root = false;
 };
 
 }  // namespace kelvane

@@ -19,6 +19,7 @@ enum class Effect {
 // problems are told in this order, and the first stop a run meets is the one
 // the summary names.
 enum class RunStage {
+  kBeforeStart,  // who may have written the board: a run as root refuses to start
   kUtilityList,
   kSettings,
   kEditorAtStart,       // after NO: the editor command's own line

@@ -6,8 +6,10 @@
 #include "common/KelvaneError.h"
 #include "console/text/QuotedText.h"
 #include "control/Board.h"
+#include "datafiles/BoardFileTrust.h"
 #include "datafiles/DirectoryLookup.h"
 #include "datafiles/NameResolution.h"
+#include "datafiles/TrustedLinks.h"
 
 namespace kelvane {
 namespace {
@@ -15,29 +17,40 @@ namespace {
 // A board file's name as the directory lookup compares names.
 std::string CaseFree(const std::string& name) { return CaseFreeForm(name).value_or(name); }
 
-// What opening a board file does when it is no regular file: a FIFO waits
-// until something writes to it, and a device may give bytes without end; a
-// device that ends at once is read as an empty file.
-enum class SpecialFile { kNone, kEmptyDevice, kNeverEnds };
+// What opening a board file does when it is no regular file: a FIFO is read
+// as its writer sends (with none, as an empty file; while one sends nothing,
+// the read waits), and a device may give bytes without end; a device that
+// ends at once is read as an empty file. Either is refused where another user
+// can have put it there (datafiles/TrustedLinks.h).
+enum class SpecialFile { kNone, kEmptyDevice, kFifo, kEndlessDevice, kPlanted };
 
-SpecialFile SpecialFileOf(const BoardCheckContext& check, const std::string& name) {
+struct SpecialFileFound {
+  SpecialFile kind = SpecialFile::kNone;
+  uid_t owner = 0;
+};
+
+SpecialFileFound SpecialFileOf(const BoardCheckContext& check, const std::string& name) {
   try {
     const LocatedFile located = LocateFile(ResolveName(name));
-    if (located.status != LocatedFile::Status::kFound) return SpecialFile::kNone;
+    if (located.status != LocatedFile::Status::kFound) return {};
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(located.Path(), error);
-    if (error) return SpecialFile::kNone;
+    if (error || std::filesystem::is_regular_file(status) ||
+        std::filesystem::is_directory(status)) {
+      return {};
+    }
+    const std::optional<BoardFileTrust> trust = TrustOfBoardFile(name);
+    if (trust && !PutThereByTrustedUser(trust->owner, trust->directory)) {
+      return {SpecialFile::kPlanted, trust->owner};
+    }
     if (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status)) {
-      return SpecialFile::kNeverEnds;
+      return {SpecialFile::kFifo};
     }
-    if (!std::filesystem::is_character_file(status) && !std::filesystem::is_block_file(status)) {
-      return SpecialFile::kNone;
-    }
-    return check.host.deviceEndsAtOnce(located.Path()) ? SpecialFile::kEmptyDevice
-                                                       : SpecialFile::kNeverEnds;
+    return {check.host.deviceEndsAtOnce(located.Path()) ? SpecialFile::kEmptyDevice
+                                                        : SpecialFile::kEndlessDevice};
   } catch (const KelvaneError&) {
     // The reading finds the same fault and reports it.
-    return SpecialFile::kNone;
+    return {};
   }
 }
 
@@ -76,10 +89,25 @@ void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line
 
 void ReadAsARun(BoardCheckContext& check, BoardFileReading& file, RunStage stage,
                 const BoardFileReading::Reading& reading) {
-  switch (SpecialFileOf(check, file.Name())) {
-    case SpecialFile::kNeverEnds:
-      AddProblem(check, file, 0, "the file is a FIFO or a device, not a regular file",
+  const SpecialFileFound special = SpecialFileOf(check, file.Name());
+  switch (special.kind) {
+    case SpecialFile::kPlanted:
+      AddProblem(check, file, 0,
+                 "the file is a FIFO or a device of user " + UserName(special.owner) +
+                     ", in a directory that others may write, so that user may have put it "
+                     "there; a run does not read it",
+                 Effect::kStopsAtStart, stage, ErrorStop(errors::kPathFileAccessError),
+                 errors::kPathFileAccessError);
+      return;
+    case SpecialFile::kFifo:
+      AddProblem(check, file, 0,
+                 "the file is a FIFO, not a regular file: a run reads what a writer sends "
+                 "through it (with none, an empty file) and waits while the writer sends nothing",
                  Effect::kNeverEnds, stage);
+      return;
+    case SpecialFile::kEndlessDevice:
+      AddProblem(check, file, 0, "the file is a device, not a regular file", Effect::kNeverEnds,
+                 stage);
       return;
     case SpecialFile::kEmptyDevice:
       AddWarning(check, file, 0,

@@ -33,6 +33,12 @@ struct BoardCheckContext {
 // Every checker in its turn, the problems put in the order a run meets them.
 void RunBoardCheck(BoardCheckContext& check);
 
+// Who else may have written the board's files (datafiles/BoardFileTrust.h):
+// a warning of each file another user can change, and, where the check runs as
+// root, the stop of a run as root on a board whose commands come from files
+// or a directory that are not root's alone.
+void CheckWriters(BoardCheckContext& check);
+
 // One checker per file, in the order a run reads them, then the commands.
 void CheckUtilityList(BoardCheckContext& check);
 void CheckSettings(BoardCheckContext& check);
