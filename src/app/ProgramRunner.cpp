@@ -87,7 +87,10 @@ int RunKelvane(const std::function<int(ConsoleServices&)>& controlProgram,
   // Every descriptor of the program's own is taken: the one held for the
   // board files is theirs now.
   if (hostSettings.boardFileReserve != nullptr) hostSettings.boardFileReserve->Release();
-  state.outputRedirected = !(posixTerminal && posixTerminal->IsStandardOutput());
+  // A terminal that runs no sequences (TERM=dumb) is written to as a redirected
+  // standard output is.
+  state.outputRedirected =
+      !(posixTerminal && posixTerminal->IsStandardOutput() && posixTerminal->RunsSequences());
   if (posixTerminal) posixTerminal->EnterRawMode();
 
   FdOutputStream standardOutput(1);

@@ -172,7 +172,8 @@ int Main(int argc, char** argv) {
   Terminal& terminal = posix ? static_cast<Terminal&>(*posix) : none;
   if (posix) posix->EnterRawMode();
   FdOutputStream standardOutput(1);
-  TextScreen screen(terminal, standardOutput, posix && posix->IsStandardOutput());
+  TextScreen screen(terminal, standardOutput,
+                    posix && posix->IsStandardOutput() && posix->RunsSequences());
   int status = 0;
   try {
     screen.StartScreen();

@@ -534,7 +534,6 @@ TEST_F(ScreenE2E, CopesWithPoorTerminalEnvironments) {
   };
   const Case cases[] = {
       {"TERM unset", std::nullopt, {80, 25}, std::nullopt},
-      {"TERM=dumb", "dumb", {80, 25}, std::nullopt},
       {"size 0x0", "xterm-256color", {80, 25}, TerminalSize{0, 0}},
       {"one row", "xterm-256color", {80, 1}, std::nullopt},
   };
@@ -554,6 +553,21 @@ TEST_F(ScreenE2E, CopesWithPoorTerminalEnvironments) {
     EndsLeavingTheTerminalAsFound(program);
     std::filesystem::remove(DumpPath("poor"));
   }
+  // TERM=dumb (Emacs's M-x shell, or any terminal that runs no sequences):
+  // nothing is asked and no sequence is sent; the screen goes to it as to a
+  // redirected standard output.
+  SCOPED_TRACE("TERM=dumb");
+  PtyOptions options = Driver({"softkeys on", "colors 14 1 -", "clear", "line one", "line two",
+                               "print three", "wait-key"});
+  options.environment["TERM"] = "dumb";
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForText("three")) << program.Describe();
+  program.Type("x");
+  const auto status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(0));
+  EXPECT_EQ(program.Output(), "one\r\ntwo\r\nthree") << program.Describe();
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
 }
 
 // A terminal without back colour erase (dvtm, GNU screen, Emacs's terminal,

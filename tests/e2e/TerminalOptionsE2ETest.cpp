@@ -1,6 +1,7 @@
 // --charset and --colors on a real pseudo-terminal: the bytes that reach the
 // terminal for glyphs and colours, in place of what the locale and COLORTERM
-// say, and typed characters of a code page 437 terminal.
+// say, and typed characters of a code page 437 terminal; and a terminal that
+// runs no sequences at all (TERM=dumb).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -88,6 +89,35 @@ TEST(TerminalOptions, ColorsChoosesTheColourModeWhateverColortermSays) {
       Session(board, {"--colors=16"}, {{"COLORTERM", "truecolor"}, {"LANG", "C.UTF-8"}});
   EXPECT_EQ(sixteen.find("38;2;"), std::string::npos);
   EXPECT_EQ(sixteen.find("48;2;"), std::string::npos);
+}
+
+// Emacs's M-x shell says TERM=dumb, shows every byte it gets as text and
+// sends a line at a time, ending in LF: it is asked nothing, sent no sequence,
+// gets the screen as a redirected standard output does, and its LF is Enter.
+TEST(DumbTerminal, IsAskedNothingSentNoSequenceAndItsLineFeedIsEnter) {
+  const BoardFixture board;
+  PtyOptions options;
+  options.arguments = {KELVANE_BINARY};
+  options.workingDirectory = board.Path();
+  options.environment["TERM"] = "dumb";
+  options.environment["COMSPEC"] = board.InterpreterPath().string();
+  options.answerStatusStrings = true;
+  PtyProgram program(options);
+  ASSERT_TRUE(OutputHas(program, "Night Owl>")) << program.Describe();
+  program.Type("?\n");
+  ASSERT_TRUE(OutputHas(program, "T-Text editor\r\n")) << program.Describe();
+  program.Type("q\n");
+  const std::optional<ExitStatus> status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(0));
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+  const std::string output = program.Output();
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << Printable(output);
+  EXPECT_NE(output.find("Make sure you run the config program first!\r\n"), std::string::npos)
+      << "the prompt on a line of its own: " << Printable(output);
+  EXPECT_NE(output.find("Night Owl>?\r\nThis version's commands are:\r\n"), std::string::npos)
+      << Printable(output);
+  EXPECT_TRUE(output.ends_with("Night Owl>q\r\n")) << Printable(output);
 }
 
 }  // namespace

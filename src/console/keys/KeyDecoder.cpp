@@ -192,8 +192,13 @@ DecodedInput DecodeLinuxConsole(const InputToken& token, SequenceDialect dialect
   return key ? KeyOf(*key, token.length) : Ignored(token.length);
 }
 
-// A byte that is a key of its own (not an Esc).
-DecodedInput DecodeByte(std::uint8_t byte, std::uint8_t eraseCharacter) {
+// A byte that is a key of its own (not an Esc): the key a row of the dialect
+// names for it, else the byte's own.
+DecodedInput DecodeByte(std::uint8_t byte, const KeyDialect& dialect) {
+  const char text = static_cast<char>(byte);
+  const KeySequence* row = FindKeySequence({&text, 1}, dialect.sequences, true);
+  if (row != nullptr) return KeyOf(row->key, 1);
+  const std::uint8_t eraseCharacter = dialect.eraseCharacter;
   if (byte == 0) return KeyOf(NamedKey(KeyName::kCtrl2), 1);
   const bool eraseIsControl = eraseCharacter < 0x20 || eraseCharacter == kDel;
   if (eraseIsControl && byte == eraseCharacter) return KeyOf(ByteKey(kBackspace), 1);
@@ -205,7 +210,7 @@ DecodedInput DecodeToken(const InputToken& token, const KeyDialect& dialect) {
     case InputToken::Kind::kIncomplete:
       return Incomplete();
     case InputToken::Kind::kByte:
-      return DecodeByte(token.byte, dialect.eraseCharacter);
+      return DecodeByte(token.byte, dialect);
     case InputToken::Kind::kCharacter:
       return KeyOf(CharacterKey(token.codePoint), token.length);
     case InputToken::Kind::kCsi:

@@ -23,6 +23,10 @@ constexpr Key Named(KeyName name, Modifiers modifiers = {}) { return NamedKey(na
 // DecodeKey.KeysAsEachTerminalSendsThem holds what each terminal was seen to
 // send.
 constexpr KeySequence kRows[] = {
+    // A terminal that runs no sequences sends LF for Enter (Emacs's M-x shell
+    // ends each line it sends with it); elsewhere LF is Ctrl-J.
+    {"\n", ByteKey('\r'), Only(SequenceDialect::kPlainText), kNone},
+
     // st in its normal keypad mode sends editing functions for some keys:
     // delete a character for Delete (with the key protocol that is F1), ...
     {"\x1b[P", Named(KeyName::kDelete), AllBut(SequenceDialect::kKeyProtocol), kNone},

@@ -19,11 +19,15 @@ enum class SequenceDialect : std::uint8_t {
   // Emacs's term and ansi-term (TERM=eterm-color), whose plain arrows are
   // the SS3 forms that PuTTY sends for Ctrl with an arrow.
   kEmacsTerm = 1 << 2,
+  // A terminal that runs no sequences (TERM=dumb: Emacs's M-x shell, which
+  // sends a line at a time ending in LF).
+  kPlainText = 1 << 3,
 };
 
 // Every dialect, for whatever goes through them all.
 constexpr SequenceDialect kSequenceDialects[] = {
-    SequenceDialect::kCommon, SequenceDialect::kKeyProtocol, SequenceDialect::kEmacsTerm};
+    SequenceDialect::kCommon, SequenceDialect::kKeyProtocol, SequenceDialect::kEmacsTerm,
+    SequenceDialect::kPlainText};
 
 // A set of dialects.
 using Dialects = std::uint8_t;
@@ -31,6 +35,7 @@ constexpr Dialects kEveryDialect = 0xFF;
 constexpr Dialects AllBut(SequenceDialect dialect) {
   return static_cast<Dialects>(kEveryDialect & ~static_cast<Dialects>(dialect));
 }
+constexpr Dialects Only(SequenceDialect dialect) { return static_cast<Dialects>(dialect); }
 constexpr bool Holds(Dialects dialects, SequenceDialect dialect) {
   return (dialects & static_cast<Dialects>(dialect)) != 0;
 }
@@ -49,9 +54,10 @@ enum class ModifierForms : std::uint8_t {
 };
 
 // One key sequence as a terminal sends it: its bytes without modifiers (a CSI
-// sequence with its parameters written as numbers, an SS3 sequence, or the
-// Linux console's ESC [ [ letter), the key, the dialects in which it is read,
-// and the forms with modifiers that stand for the key too.
+// sequence with its parameters written as numbers, an SS3 sequence, the
+// Linux console's ESC [ [ letter, or a single control byte that a dialect
+// reads as another key), the key, the dialects in which it is read, and the
+// forms with modifiers that stand for the key too.
 struct KeySequence {
   std::string_view bytes;
   Key key;

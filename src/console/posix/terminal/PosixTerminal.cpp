@@ -110,6 +110,8 @@ PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
       ErasesInBackground(type, TerminfoBackColorErase(type), tmux != nullptr && *tmux != '\0');
   options.answersModes =
       terminalType != nullptr && std::strncmp(terminalType, "rxvt-unicode", 12) == 0;
+  // Only this name: an unset TERM says nothing of the terminal.
+  options.runsNoSequences = terminalType != nullptr && std::strcmp(terminalType, "dumb") == 0;
   return options;
 }
 
@@ -143,6 +145,7 @@ PosixTerminal::PosixTerminal(int terminalFd, bool ownsTerminalFd, const termios&
       keysAsCp437Bytes(terminalOptions.glyphs == GlyphSet::kCp437) {
   learned.flags.Set(Learned::kEmacsTerminal, terminalOptions.emacsTerminal);
   learned.flags.Set(Learned::kAnswersModes, terminalOptions.answersModes);
+  learned.flags.Set(Learned::kRunsNoSequences, terminalOptions.runsNoSequences);
   if (terminalOptions.trueColor) {
     learned.flags.Set(Learned::kColorsKnown);
     learned.flags.Set(Learned::kTrueColor, *terminalOptions.trueColor);
@@ -227,6 +230,10 @@ void PosixTerminal::ApplyRawSettings() {
 
 void PosixTerminal::RestoreSettingsFromSignalHandler() const {
   if (applied.Has(Applied::kReleased)) return;
+  if (!RunsSequences()) {
+    GiveBackSettings(true);
+    return;
+  }
   const std::string_view shape = TerminalEncoder::CursorStyle(learned.cursorStyle.load());
   for (const std::string_view part :
        {TerminalEncoder::kCrashRestore, shape, TerminalEncoder::kCursorShow}) {
@@ -343,7 +350,7 @@ void PosixTerminal::Flush() {
 
 void PosixTerminal::WriteOut() {
   const std::string bytes = encoder.Take();
-  if (learned.flags.Has(Learned::kGone)) return;
+  if (learned.flags.Has(Learned::kGone) || !RunsSequences()) return;
   // EINTR: a termination came while the terminal took nothing. Any other
   // failure (EIO, EPIPE, ENXIO and the like) means the terminal went away.
   const int error = WriteFully(fd, bytes);
@@ -408,7 +415,9 @@ std::optional<ScreenPosition> PosixTerminal::QueryCursor() {
 std::optional<ScreenPosition> PosixTerminal::AskCursor() {
   // Also with a termination pending: the close-down leaves the cursor at the
   // print position, which after a command is where the command left it.
-  if (learned.flags.Has(Learned::kNoCursorReports) || inputFd < 0) return lastKnownCursor;
+  if (learned.flags.Has(Learned::kNoCursorReports) || inputFd < 0 || !RunsSequences()) {
+    return lastKnownCursor;
+  }
   const bool starting = !applied.Has(Applied::kStartAsked);
   const TerminalQuestions asked{
       starting, starting && !learned.flags.Has(Learned::kColorsKnown), starting,
@@ -596,6 +605,8 @@ KeyDialect PosixTerminal::Dialect() const {
     sequences = SequenceDialect::kKeyProtocol;
   } else if (learned.flags.Has(Learned::kEmacsTerminal)) {
     sequences = SequenceDialect::kEmacsTerm;
+  } else if (!RunsSequences()) {
+    sequences = SequenceDialect::kPlainText;
   }
   return {EraseCharacter(), sequences};
 }

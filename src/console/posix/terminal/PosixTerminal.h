@@ -57,6 +57,11 @@ class PosixTerminal final : public Terminal, public InputBytes {
     // rxvt-unicode (TERM rxvt-unicode and its variants): it answers mode
     // questions but no status strings, so its first answers cannot tell.
     bool answersModes = false;
+    // A terminal that runs no control sequences (TERM=dumb exactly, as Emacs's
+    // M-x shell says): it is asked nothing and sent no sequence, the screen
+    // goes to it in the redirected form (RunsSequences), and its keys are read
+    // as plain text with LF as Enter (SequenceDialect::kPlainText).
+    bool runsNoSequences = false;
   };
 
   // Standard output when it is a terminal, else the controlling terminal, else
@@ -72,6 +77,10 @@ class PosixTerminal final : public Terminal, public InputBytes {
   ~PosixTerminal() override;
 
   bool IsStandardOutput() const { return fd == 1; }
+  // False on a terminal that runs no control sequences (Options::runsNoSequences):
+  // nothing drawn reaches it, and the screen is to be written to it as to a
+  // redirected standard output.
+  bool RunsSequences() const { return !learned.flags.Has(Learned::kRunsNoSequences); }
   // Whether keys can be read from this terminal.
   bool ReadsKeys() const { return inputFd >= 0; }
   // Where the keys are read; -1 when they cannot be.

@@ -55,6 +55,8 @@ enum class Learned : std::uint16_t {
   // or TERM says it is rxvt-unicode, which answers modes but no status
   // strings. Others may show the question as text and are not asked.
   kAnswersModes = 1 << 10,
+  // TERM=dumb: it runs no control sequences, so none is sent to it.
+  kRunsNoSequences = 1 << 11,
 };
 
 // What the program has done to the terminal and asked of it: what the
