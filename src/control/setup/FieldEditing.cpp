@@ -51,7 +51,7 @@ void EditField(SetupContext& setup, std::size_t field) {
 
   look.Clear();
   look.Heading(label + " (" + draft.EntryName(info.file) + ")");
-  look.Sentence(static_cast<int>(look.Colors().text), info.description);
+  look.Sentence(static_cast<int>(look.Colors().text), Capitalized(info.description) + ".");
   look.NewLine();
   look.Text("Now: ");
   if (current.empty()) {
