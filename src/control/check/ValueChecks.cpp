@@ -99,14 +99,23 @@ bool NamesDrive(std::string_view word) {
          (word.size() == 2 || word[2] == '\\' || word[2] == '/' || IsAlphanumeric(word[2]));
 }
 
-// A backslash between the parts of a DOS path (DIR\NAME), not one that
-// escapes a blank or a character the shell would take.
+// A DOS path with backslashes between its parts: C:\DIR, DIR\SUB\NAME or
+// DIR\NAME.EXT. A backslash that escapes a blank or a wildcard, and the
+// escapes of a sed or grep pattern (s/a\n/b/, \d+), are none: a DOS path
+// has no slash, and more than one part or a name with an extension.
 bool HasBackslashPath(std::string_view word) {
+  if (word.find('/') != std::string_view::npos) return false;
+  int separators = 0;
   for (std::size_t at = word.find('\\'); at != std::string_view::npos;
        at = word.find('\\', at + 1)) {
-    if (at + 1 < word.size() && IsAlphanumeric(word[at + 1])) return true;
+    if (at + 1 < word.size() && IsAlphanumeric(word[at + 1])) ++separators;
   }
-  return false;
+  if (separators == 0) return false;
+  const std::size_t lastPart = word.rfind('\\') + 1;
+  const std::size_t dot = word.rfind('.');
+  const bool extension = dot != std::string_view::npos && dot > lastPart &&
+                         word.size() - dot - 1 >= 1 && word.size() - dot - 1 <= 3;
+  return separators >= 2 || NamesDrive(word) || extension;
 }
 
 // The program word's DOS ending: .EXE, .BAT or .COM in any case.
