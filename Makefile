@@ -9,7 +9,7 @@ RELEASE_BUILD ?= build/release
 DEMO_BOARD ?= .demo
 
 .DEFAULT_GOAL := all
-.PHONY: all demo test bench fuzz install uninstall package screenshots clean
+.PHONY: all demo test boot-test bench fuzz install uninstall package screenshots clean
 
 # Each target installs the Debian packages it needs (tools/install-deps.sh).
 $(RELEASE_BUILD)/build.ninja:
@@ -59,6 +59,18 @@ package:
 	KELVANE_PACKAGE_MAINTAINER="$(KELVANE_PACKAGE_MAINTAINER)" \
 	  tools/make-package.sh build/package $(JOBS) $(WERROR)
 	@ls build/package/*.deb
+
+# The package on a Debian 12 machine that qemu boots (not part of `make test`:
+# it takes some minutes, and the first run a debootstrap): README's steps for
+# the console at boot, then every way Kelvane ends on tty1 and on a serial
+# line, each followed by a check of who has the terminal. The machine is kept
+# in build/boot-test/ (its base system is made once).
+boot-test:
+	@tools/install-deps.sh boot-test
+	KELVANE_PACKAGE_MAINTAINER="Kelvane boot test <boot-test@kelvane.example.org>" \
+	  tools/make-package.sh build/boot-test/package $(JOBS) $(WERROR)
+	tests/packaging/machine/make-machine.sh build/boot-test build/boot-test/package/kelvane_*.deb
+	python3 tests/packaging/machine/boot_test.py build/boot-test README.md
 
 # The README's pictures, doc/screenshots/*.svg, taken from the program itself.
 screenshots:

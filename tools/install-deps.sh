@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one or more make targets need, and only
 # those that are missing, so a machine that has them all is left alone.
-#   tools/install-deps.sh build|package|test|bench|fuzz...
+#   tools/install-deps.sh build|package|test|boot-test|bench|fuzz...
 set -euo pipefail
 # libacl and libattr: the colour save keeps the old file's access list and
 # attributes; libncurses-dev: the terminfo library, which says whether the
@@ -16,14 +16,20 @@ declare -A needs=(
   # systemd for the package and its unit, acl and attr for the colour file's
   # access list and attributes, logrotate for the package's rule for the logs,
   # the terminfo entries of dvtm and Emacs's terminal (ncurses-term), and Xvfb,
-  # xwd (x11-apps), rxvt-unicode and st (stterm) for the real X terminals.
+  # xwd (x11-apps), rxvt-unicode and st (stterm) for the real X terminals; nano
+  # and procps, which the sample board's editor command and utilities run where
+  # the boot steps are tried.
   [test]="${build[*]} dpkg-dev file pkg-config libgtest-dev libgmock-dev libvterm-dev tmux
           strace libfaketime mandoc man-db lintian systemd acl attr logrotate ncurses-term
-          xvfb x11-apps rxvt-unicode stterm cups cups-client"
+          xvfb x11-apps rxvt-unicode stterm cups cups-client nano procps"
+  # The boot test: the package, a Debian machine made by debootstrap, written
+  # into a disk image by mkfs.ext4 (e2fsprogs) and booted by qemu, driven from
+  # Python.
+  [boot-test]="${build[*]} dpkg-dev file debootstrap e2fsprogs qemu-system-x86 python3"
   [bench]="${build[*]} libbenchmark-dev"
   [fuzz]="${build[*]} clang libclang-rt-14-dev"
 )
-[ $# -gt 0 ] || { echo "usage: $0 build|package|test|bench|fuzz..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 build|package|test|boot-test|bench|fuzz..." >&2; exit 2; }
 packages=()
 for target in "$@"; do
   [ -n "${needs[$target]:-}" ] || { echo "$0: no such target: $target" >&2; exit 2; }
