@@ -21,15 +21,15 @@ function(kelvane_gzip source compressed)
 endfunction()
 
 # The pages name the sample board where the install puts it, under whatever
-# prefix that is, as the unit names the program. kelvane(5) is also found under
+# prefix that is, as the units name the programs. kelvane(5) is also found under
 # the names of the four files it describes (man 5 kelvane.cnf, man COLORS.CHG).
 foreach(page kelvane.1 kelvane.5)
   string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
   set(installed ${CMAKE_CURRENT_BINARY_DIR}/man/${page})
   install(CODE "
     file(READ \"${PROJECT_SOURCE_DIR}/doc/${page}\" text)
-    string(REPLACE \"/usr/share/doc/kelvane/\"
-                   \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/\" text \"\${text}\")
+    string(REPLACE \"/usr/share/kelvane/\"
+                   \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kelvane/\" text \"\${text}\")
     file(WRITE \"${installed}\" \"\${text}\")
     execute_process(COMMAND ${KELVANE_GZIP} -9 -n -f \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)")
   install(FILES ${installed}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
@@ -47,18 +47,27 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/copyright DESTINATION ${CMAKE_IN
 kelvane_gzip(${PROJECT_SOURCE_DIR}/NEWS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The sample board, which README's steps for the console at boot copy, where
+# nothing leaves it out (systems may leave /usr/share/doc out).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board/
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/board USE_SOURCE_PERMISSIONS)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvane/examples/board USE_SOURCE_PERMISSIONS)
 
-# The unit names the program by its installed path, which is known only when
-# installing: --prefix, and the package's own prefix, may differ from the one
-# configured.
-set(kelvane_unit ${CMAKE_CURRENT_BINARY_DIR}/systemd/kelvane@.service)
+# The units name the programs by their installed paths, which are known only
+# when installing: --prefix, and the package's own prefix, may differ from the
+# one configured. kelvane-console-back gives a terminal back to its getty.
+set(kelvane_units ${CMAKE_CURRENT_BINARY_DIR}/systemd)
 install(CODE "
   set(KELVANE_BINARY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelvane\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/dist/systemd/kelvane@.service.in\"
-                 \"${kelvane_unit}\" @ONLY)")
-install(FILES ${kelvane_unit} DESTINATION lib/systemd/system)
+  set(KELVANE_CONSOLE_BACK
+      \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/kelvane/kelvane-console-back\")
+  foreach(unit kelvane@.service kelvane-console-back@.service)
+    configure_file(\"${PROJECT_SOURCE_DIR}/dist/systemd/\${unit}.in\"
+                   \"${kelvane_units}/\${unit}\" @ONLY)
+  endforeach()")
+install(FILES ${kelvane_units}/kelvane@.service ${kelvane_units}/kelvane-console-back@.service
+        DESTINATION lib/systemd/system)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/dist/systemd/kelvane-console-back
+        DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kelvane)
 
 # The user the unit runs as, made by systemd-sysusers when the package is
 # installed.

@@ -26,6 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KELVANE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# free, uptime and ps, which utilities of the sample board run.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS procps)
 # lp, for the printer echo.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-bsd)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/dist/debian/postinst

@@ -4,7 +4,10 @@
 # Kelvane with README's own systemctl lines (run with --root, without --now),
 # and the package removed again. The getty of tty1 is enabled throughout and
 # no link to the removed unit stays, so the console is the getty's again.
+# Between the two, README's steps for the board, and the console's commands
+# under the unit's own user, folder and environment (console-commands.sh).
 set -euo pipefail
+trap 'echo "$0: line $LINENO: \"$BASH_COMMAND\" failed with $?"' ERR
 build=$1
 readme=$2
 for tool in dpkg systemctl systemd-sysusers; do
@@ -34,8 +37,8 @@ systemctl --root="$root" enable getty@tty1.service >/dev/null 2>&1
 dpkg=(dpkg --root="$root" --force-script-chrootless --force-depends --log=/dev/null)
 "${dpkg[@]}" -i "$deb" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; exit 1; }
 
-grep -q '^bbs:x:[0-9]*:[0-9]*:Kelvane BBS console:/srv/bbs:/bin/sh$' "$root/etc/passwd" ||
-  fail "the package made no user bbs: $(cat "$root/etc/passwd")"
+grep -q '^_kelvane:x:[0-9]*:[0-9]*:Kelvane BBS console:/nonexistent:/usr/sbin/nologin$' "$root/etc/passwd" ||
+  fail "the package made no system account _kelvane: $(cat "$root/etc/passwd")"
 [ -z "$(links_to_kelvane)" ] || fail "the package enabled the unit: $(links_to_kelvane)"
 
 # README's systemctl lines of "The console at boot", as a sysop types them.
@@ -51,6 +54,8 @@ done <<<"$steps"
   fail "README's steps do not give tty1 to Kelvane"
 [ "$(systemctl --root="$root" is-enabled getty@tty1.service)" = enabled ] ||
   fail "README's steps disable the getty of tty1, which a removal would leave without a login"
+
+bash "$(dirname "$0")/console-commands.sh" "$root" "$readme" || status=1
 
 "${dpkg[@]}" -r kelvane >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; exit 1; }
 [ -z "$(links_to_kelvane)" ] || fail "links to the removed unit stay: $(links_to_kelvane)"

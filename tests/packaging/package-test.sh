@@ -38,7 +38,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sort >"$scratch/files"
 for file in ./usr/bin/kelvane ./usr/share/man/man1/kelvane.1.gz ./usr/share/man/man5/kelvane.5.gz \
             ./usr/share/doc/kelvane/copyright ./usr/share/doc/kelvane/changelog.gz \
             ./usr/share/doc/kelvane/changelog.Debian.gz ./usr/share/lintian/overrides/kelvane \
-            ./usr/share/doc/kelvane/examples/board/go ./usr/lib/systemd/system/kelvane@.service \
+            ./usr/share/kelvane/examples/board/go ./usr/lib/systemd/system/kelvane@.service \
+            ./usr/lib/systemd/system/kelvane-console-back@.service ./usr/libexec/kelvane/kelvane-console-back \
             ./usr/lib/sysusers.d/kelvane.conf; do
   grep -qx -- "$file" "$scratch/files" || fail "not in the package: $file"
 done
@@ -66,7 +67,7 @@ installed=$("$root/usr/bin/kelvane" --version) || fail "kelvane --version ended 
 # The installed program on a copy of the installed sample board, in a session of
 # its own without a terminal: it starts, shows its banner and ends on Q.
 board=$scratch/board
-cp -r "$root/usr/share/doc/kelvane/examples/board" "$board"
+cp -r "$root/usr/share/kelvane/examples/board" "$board"
 (cd "$board" && printf 'q\r' | setsid -w "$root/usr/bin/kelvane" >"$scratch/run.out" 2>&1) ||
   fail "the installed kelvane ended with $?: $(cat "$scratch/run.out")"
 head -c 12 "$scratch/run.out" | grep -qx "Kelvane $version" ||
