@@ -134,9 +134,9 @@ def main():
         time.sleep(2)
         m.type_line("0")
         time.sleep(1)
-        log, status = m.run("cat /var/log/kelvane/console.log")
-        logged = status == 0 and "exit 0 after" in log and ": date" in log
-        print(f"the log of README's drop-in for options took the utility's line: "
+        log, status = m.run("cat /var/log/kelvane/console.log; journalctl -t kelvane -b --no-pager")
+        logged = status == 0 and log.count(" tty1 ") >= 2 and log.count(" E6 exit 0 after ") >= 2
+        print(f"the log and the journal of README's drop-in for options took the utility's line: "
               f"{'ok' if logged else 'FAILED: ' + log}", flush=True)
         if not logged:
             test.failures.append("the log of the options drop-in")
