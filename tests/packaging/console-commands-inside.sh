@@ -44,30 +44,37 @@ tmux -L "$server" -f /dev/null new-session -d -x 100 -y 30 \
 tmux -L "$server" set-option -g history-limit 5000
 
 screen() { tmux -L "$server" capture-pane -p -J -S -5000; }
+# Whether the console shows TEXT (no pipe into grep -q, which would leave tmux
+# to SIGPIPE).
+shows() { [[ $(screen) == *"$1"* ]]; }
 wait_for() {  # TEXT SECONDS
   local deadline=$((SECONDS + $2))
-  until screen | grep -qF -- "$1"; do
-    [ $SECONDS -lt $deadline ] || { fail "no '$1' on the console within $2 s"; return 1; }
+  until shows "$1"; do
+    [ $SECONDS -lt $deadline ] || { fail "no '$1' on the console within $2 s"; return 0; }
     sleep 0.2
   done
 }
 keys() { tmux -L "$server" send-keys "$@"; }
-prompts() { screen | grep -c 'Night Owl BBS>' || true; }
-next_prompt() {  # SECONDS: waits for a prompt more than there were
-  local before=$1 deadline=$((SECONDS + $2))
-  until [ "$(prompts)" -gt "$before" ]; do
-    [ $SECONDS -lt $deadline ] || { fail "no prompt came back within $2 s"; return 1; }
+# The prompt waits on the cursor's row, with nothing typed after it yet.
+at_prompt() {
+  local row
+  row=$(tmux -L "$server" display-message -p '#{cursor_y}')
+  [[ $(tmux -L "$server" capture-pane -p -S "$row" -E "$row") == *'Night Owl BBS>' ]]
+}
+back_at_prompt() {  # WHAT SECONDS
+  local deadline=$((SECONDS + $2))
+  until at_prompt; do
+    [ $SECONDS -lt $deadline ] || { fail "no prompt came back within $2 s after $1"; return 0; }
     sleep 0.2
   done
 }
 
 wait_for 'Night Owl BBS>' 10
-shown=$(prompts)
 keys B Enter
-wait_for 'Board session ended' 30 && next_prompt "$shown" 10
+wait_for 'Board session ended' 30
+back_at_prompt B 10
 wait_for 'NIGHTOWL BBS, node 1' 1
 
-shown=$(prompts)
 keys E Enter
 wait_for 'Enter external utility' 5
 for utility in 1 2 3 4 5 6 7 8 9 10; do
@@ -75,25 +82,23 @@ for utility in 1 2 3 4 5 6 7 8 9 10; do
   sleep 0.5
 done
 keys 0 Enter
-next_prompt "$shown" 20
+back_at_prompt "E and the ten utilities" 20
 for output in 'Filesystem' 'Mem:' 'load average' 'total ' 'PID' 'NIGHTOWL' "$(uname -s)"; do
-  screen | grep -qF -- "$output" || fail "a utility of the sample board did not show '$output'"
+  shows "$output" || fail "a utility of the sample board did not show '$output'"
 done
 
-shown=$(prompts)
 keys T Enter
 wait_for 'Night Owl BBS' 5
 sleep 1
 if command -v nano >/dev/null; then keys C-x; else keys Escape ':q!' Enter; fi
-next_prompt "$shown" 10
+back_at_prompt "T and the editor" 10
 
-shown=$(prompts)
 keys S Enter
 sleep 1
 keys 'echo "shell of $(id -un) in $PWD, home $HOME"' Enter
 wait_for "shell of $user in $folder, home $folder" 5
 keys exit Enter
-next_prompt "$shown" 10
+back_at_prompt "S and exit" 10
 
 keys Q Enter
 wait_for 'kelvane ended with status 0' 10

@@ -16,8 +16,12 @@ for tool in unshare setpriv tmux; do
 done
 unshare --mount --propagation private true 2>/dev/null ||
   { echo "not run: no mount namespace can be made here"; exit 77; }
-steps=$(sed -n '/^## The console at boot/,/^## /p' "$readme" |
-        awk '/^    /{ found = 1; sub(/^    /, ""); print; next } found { exit }')
+# The first block of commands in README's "The console at boot", read by one
+# program (a reader that stops early would leave a writer to SIGPIPE).
+steps=$(awk '/^## The console at boot/ { section = 1; next }
+             section && /^## / { exit }
+             section && /^    / { found = 1; sub(/^    /, ""); print; next }
+             found { exit }' "$readme")
 [ -n "$steps" ] || { echo "README has no steps for the board"; exit 1; }
 exec unshare --mount --propagation private bash "$(dirname "$0")/console-commands-inside.sh" \
   "$root" "$steps"
