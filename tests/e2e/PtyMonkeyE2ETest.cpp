@@ -134,13 +134,16 @@ class MonkeyRun {
     }
     static const std::regex kRefusedSave(
         "kelvane: error 5 \\(Illegal function call\\) at [0-9A-F]{4}:[0-9A-F]{4}\n");
-    if (*status == ExitStatus::Code(5)) {
+    // A save refused, and the error stop's line; a termination may come
+    // during its hit-any-key prompt.
+    if (*status == ExitStatus::Code(5) || !ownLines.empty()) {
       EXPECT_TRUE(std::regex_match(ownLines, kRefusedSave)) << errors;
+      EXPECT_TRUE(*status == ExitStatus::Code(5) || *status == ExitStatus::Code(128 + SIGTERM))
+          << *status;
     } else {
       EXPECT_TRUE(*status == ExitStatus::Code(0) || *status == ExitStatus::Code(128 + SIGTERM))
           << *status << "\n"
           << notes << program->Describe();
-      EXPECT_EQ(ownLines, "");
     }
     EXPECT_EQ(program->TerminalSettings(), program->InitialTerminalSettings()) << notes;
     VirtualScreen& screen = program->Screen();
