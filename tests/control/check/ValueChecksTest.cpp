@@ -1,11 +1,12 @@
-#include "control/check/ValueChecks.h"
-
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "control/BoardColors.h"
+#include "control/check/ValueChecks.h"
+#include "support/BoardCheckFixture.h"
 
 namespace kelvane {
 namespace {
@@ -70,7 +71,8 @@ TEST(ColorTextProblem, WarnsOfAColourThatIsNotWhollyANumber) {
       {" 7 ", ""},
       {"&HF", ""},
       {"7.5", ""},
-      {"abc", "the text colour is \"abc\", not a number; a run reads it as 0, black, without a word"},
+      {"abc",
+       "the text colour is \"abc\", not a number; a run reads it as 0, black, without a word"},
       {"15abc",
        "the text colour is \"15abc\", not a number; a run reads it as 15, white, without a word"},
       {"", "the text colour is empty; a run reads it as 0, black, without a word"},
@@ -82,6 +84,92 @@ TEST(ColorTextProblem, WarnsOfAColourThatIsNotWhollyANumber) {
         ColorTextProblem(kTextColor, test.text, HostFindingEverything());
     EXPECT_EQ(problem ? problem->what : "", test.what);
   }
+}
+
+std::vector<std::string> Sentences(const std::vector<ValueProblem>& problems) {
+  std::vector<std::string> sentences;
+  for (const ValueProblem& problem : problems) sentences.push_back(ProblemSentence(problem));
+  return sentences;
+}
+
+TEST(CommandLineProblems, StopsAtALineOverTheLengthOfACommandWhereItRuns) {
+  testing::BoardCheckFixture f;
+  const std::string command = "echo " + std::string(120, 'x');
+  EXPECT_EQ(Sentences(CommandLineProblems(command, "utility 1", f.host, false)),
+            (std::vector<std::string>{"utility 1 is 125 characters, over the 124 of a command "
+                                      "line; a run stops when it runs it: error 5 \"Illegal "
+                                      "function call\""}));
+  const std::vector<ValueProblem> atStart = CommandLineProblems(command, "x", f.host, true);
+  ASSERT_EQ(atStart.size(), 1u);
+  EXPECT_EQ(atStart[0].effect, Effect::kStopsAtStart);
+  EXPECT_EQ(atStart[0].stage, RunStage::kEditorAtStart);
+}
+
+TEST(BbsArgumentProblems, ChecksTheLineBMakesFromTheArgument) {
+  testing::BoardCheckFixture f({}, {"echo"});
+  EXPECT_EQ(Sentences(BbsArgumentProblems("NIGHTOWL", f.host)),
+            (std::vector<std::string>{"warning: \"go\", the program of the BBS command, is not "
+                                      "found on PATH; the interpreter may still run it"}));
+  EXPECT_EQ(Sentences(BbsArgumentProblems(std::string(32765, 'x'), f.host)),
+            (std::vector<std::string>{"the BBS command would pass the 32,767 bytes of a text; a "
+                                      "run stops when it runs it: error 5 \"Illegal function "
+                                      "call\""}));
+}
+
+TEST(ColorSwitchProblem, RefusesAllButYesAndNoAsTheyStand) {
+  testing::BoardCheckFixture f;
+  for (const std::string accepted : {"YES", "NO"}) {
+    EXPECT_EQ(ColorSwitchProblem(accepted, f.host), std::nullopt) << accepted;
+  }
+  for (const std::string refused : {"yes", "No", "", "YES!"}) {
+    SCOPED_TRACE(refused);
+    const std::optional<ValueProblem> problem = ColorSwitchProblem(refused, f.host);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(ProblemSentence(*problem),
+              "the colour switch is \"" + refused +
+                  "\", neither YES nor NO; a run stops here: \"Line 1 (Color config) is "
+                  "unrecognizable!\" \"Please do-over!\", status 1");
+    EXPECT_EQ(problem->exitStatus, 1);
+  }
+}
+
+TEST(ColorDescription, NamesTheColourTheScreenShows) {
+  const struct {
+    std::size_t field;
+    float value;
+    std::string description;
+  } cases[] = {
+      {kTextColor, 7.0f, "7, light grey"},
+      {kTextColor, 7.5f, "7.5, taken as 8, dark grey"},
+      {kPromptColor, 30.0f, "30, yellow, blinking"},
+      {kBackgroundColor, 12.0f, "12, light red, shown as red"},
+      {kBorderColor, 2.0f, "2, green (a terminal has no border)"},
+      {kBorderColor, 16.0f, "16, not a colour the screen takes"},
+      {kInputColor, -1.0f, "-1, not a colour the screen takes"},
+      {kInputColor, 40000.0f, "40000, too large for a colour"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.description);
+    EXPECT_EQ(ColorDescription(test.field, test.value), test.description);
+  }
+}
+
+TEST(TitleProblem, WarnsOfAPromptWiderThanAUsualScreenAndStopsAtOneTooLong) {
+  EXPECT_EQ(TitleProblem("Night Owl"), std::nullopt);
+  // 18 for the clock, two colons, the mark and the reply's first letter.
+  EXPECT_EQ(TitleProblem(std::string(58, 'T')), std::nullopt);
+  const std::optional<ValueProblem> wide = TitleProblem(std::string(59, 'T'));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(ProblemSentence(*wide),
+            "warning: the title is 59 characters: with the time and the date before it the "
+            "prompt and its reply take 81 columns, more than the 80 of a usual screen, and run "
+            "on into the rows below");
+  const std::optional<ValueProblem> tooLong = TitleProblem(std::string(32748, 'T'));
+  ASSERT_TRUE(tooLong);
+  EXPECT_EQ(tooLong->effect, Effect::kStopsAtStart);
+  EXPECT_EQ(tooLong->exitStatus, 5);
+  EXPECT_EQ(TitleProblem(std::string(32747, 'T'))->effect, Effect::kGoesOn)
+      << "the longest title a prompt line holds";
 }
 
 }  // namespace
