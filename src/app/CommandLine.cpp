@@ -272,7 +272,8 @@ Options:
                      them and every problem; runs nothing, touches no terminal
       --setup [DIR]  the configuration program, on the board in DIR (else the
                      current directory; a new board where it has none of the
-                     four files): with a terminal its screen, else --set
+                     four files): with a terminal its screen; without one it
+                     lists the repairs, and --set and --repair change the board
       --set KEY=VALUE
                      with --setup, no screen: set a field of the board (title,
                      utility.1-10, setting.1-7, color.prompt, color.input,

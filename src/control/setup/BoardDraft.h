@@ -25,11 +25,12 @@ namespace kelvane {
 class BoardDraft {
  public:
   // Reads the four files of the board in the current directory through the
-  // file layer, each as a run reads it (the check's readings). A missing file,
-  // or one a run cannot read to its end, gives its fields' values from the
-  // built-in defaults (the sample board's) where it has none of its own. No
-  // channel may be open on files; none is left open. The host is kept for the
-  // checks of values and must outlive the draft.
+  // file layer, each as a run reads it (the check's readings). A missing file
+  // gives its fields the built-in defaults (the sample board's); a field that
+  // a found file does not reach (the file ends, or its reading stops, before
+  // it) is empty. A file that is no regular file is not read whole, and not
+  // written. No channel may be open on files; none is left open. The host is
+  // kept for the checks of values and must outlive the draft.
   static BoardDraft Read(FileChannels& files, const BoardCheckHost& host);
 
   // None of the four files is there: a save makes all four, in DOS form (CR LF
@@ -60,8 +61,9 @@ class BoardDraft {
 
   // What the board check says of a value in this field, from the check's own
   // rules (ValueChecks.h), the draft's other values as they stand (the editor
-  // command runs at the start after NO). For a value that RefusalOf refuses,
-  // nothing. Problems(field) is ProblemsOf(field, Value(field)).
+  // command runs at the start after NO); for a value RefusalOf refuses, what a
+  // run would make of it all the same. Problems(field) is
+  // ProblemsOf(field, Value(field)).
   std::vector<ValueProblem> ProblemsOf(std::size_t field, std::string_view value) const;
   std::vector<ValueProblem> Problems(std::size_t field) const;
   // Whether any changed field has a problem that stops a run (Effect other
@@ -72,7 +74,9 @@ class BoardDraft {
   std::optional<std::string> StopOfChanges() const;
 
   // Writes every file that holds a changed field, and every missing file of a
-  // new board. Each new file keeps the old one's bytes outside the changed
+  // new board; a missing file is made whole (its other fields the defaults),
+  // and a file whose lines do not all end in CR LF is refused until its line
+  // ends are repaired. Each new file keeps the old one's bytes outside the changed
   // fields (its line ends, its end mark, the fields past the last one a run
   // reads), is read back through the file layer and compared with the values
   // meant before anything is put in place, then replaces the old file as a
