@@ -16,12 +16,13 @@ declare -A needs=(
   # systemd for the package and its unit, acl and attr for the colour file's
   # access list and attributes, logrotate for the package's rule for the logs,
   # the terminfo entries of dvtm and Emacs's terminal (ncurses-term), and Xvfb,
-  # xwd (x11-apps), rxvt-unicode and st (stterm) for the real X terminals; nano
-  # and procps, which the sample board's editor command and utilities run where
-  # the boot steps are tried.
+  # xwd (x11-apps), rxvt-unicode, st (stterm), Eterm with the X core fonts it
+  # draws with (xfonts-base) and zutty for the real X terminals; nano and
+  # procps, which the sample board's editor command and utilities run where the
+  # boot steps are tried.
   [test]="${build[*]} dpkg-dev file pkg-config libgtest-dev libgmock-dev libvterm-dev tmux
           strace libfaketime mandoc man-db lintian systemd acl attr logrotate ncurses-term
-          xvfb x11-apps rxvt-unicode stterm cups cups-client nano procps"
+          xvfb x11-apps rxvt-unicode stterm eterm xfonts-base zutty cups cups-client nano procps"
   # The boot test: the package, a Debian machine made by debootstrap, written
   # into a disk image by mkfs.ext4 (e2fsprogs) and booted by qemu, driven from
   # Python.

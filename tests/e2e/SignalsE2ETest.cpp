@@ -143,6 +143,13 @@ TEST(JobControl, AStopFromOutsideGivesTheTerminalBackAndTheContinueTakesItAgain)
   ExpectCleanEnd(program);
 }
 
+// Whether bytes tell the terminal to show its normal screen buffer, in either
+// of the modes the end uses.
+bool TellsTheNormalScreen(std::string_view bytes) {
+  return bytes.find("\x1b[?1047l") != std::string_view::npos ||
+         bytes.find("\x1b[?47l") != std::string_view::npos;
+}
+
 // Some terminals (rxvt-unicode) clear the whole screen when told to show the
 // normal screen buffer, also where it is shown already, and in the colours
 // then set. After a command that left the normal screen on, neither a stop
@@ -164,8 +171,7 @@ TEST(JobControl, AStopAndTheEndLeaveTheScreenAsItIsAfterACommand) {
   ASSERT_TRUE(program.WaitForText("[job stopped]")) << program.Describe();
   std::string givenBack = program.Output().substr(from);
   EXPECT_TRUE(givenBack.starts_with("\x1b[0m")) << ::testing::PrintToString(givenBack);
-  EXPECT_EQ(givenBack.find("\x1b[?1047l"), std::string::npos)
-      << ::testing::PrintToString(givenBack);
+  EXPECT_FALSE(TellsTheNormalScreen(givenBack)) << ::testing::PrintToString(givenBack);
   EXPECT_EQ(Row(program, 2), "NIGHTOWL BBS, node 1: waiting for a call...");
 
   program.Type("fg\r");
@@ -174,8 +180,7 @@ TEST(JobControl, AStopAndTheEndLeaveTheScreenAsItIsAfterACommand) {
   program.Type("q\r");
   ExpectCleanEnd(program);
   givenBack = program.Output().substr(from);
-  EXPECT_EQ(givenBack.find("\x1b[?1047l"), std::string::npos)
-      << ::testing::PrintToString(givenBack);
+  EXPECT_FALSE(TellsTheNormalScreen(givenBack)) << ::testing::PrintToString(givenBack);
   EXPECT_EQ(Row(program, 2), "NIGHTOWL BBS, node 1: waiting for a call...");
 }
 

@@ -128,6 +128,11 @@ std::optional<Pixels> ParseWindowDump(const std::string& dump) {
   return shown;
 }
 
+// How each terminal is told its size in cells.
+std::string GeometryOption(const std::string& terminal) {
+  return terminal == "st" || terminal == "Eterm" ? "-g" : "-geometry";
+}
+
 }  // namespace
 
 int Pixels::Count(const std::function<bool(Rgb)>& which) const {
@@ -169,7 +174,7 @@ std::unique_ptr<XTerminal> XTerminal::Start(const std::string& terminal,
     return nullptr;
   }
   started->display = ":" + number.substr(0, number.find('\n'));
-  std::vector<std::string> line = {terminal, terminal == "st" ? "-g" : "-geometry", "80x25", "-e"};
+  std::vector<std::string> line = {terminal, GeometryOption(terminal), "80x25", "-e"};
   line.insert(line.end(), command.begin(), command.end());
   started->terminal = Spawn(line, {"DISPLAY=" + started->display}, -1);
   return started;

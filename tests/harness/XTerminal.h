@@ -1,6 +1,6 @@
 #pragma once
 
-// A real X terminal emulator (rxvt-unicode, st) on a virtual X server (Xvfb) of
+// A real X terminal emulator (rxvt-unicode, st, Eterm, zutty) on a virtual X server (Xvfb) of
 // its own, for what only the real terminal does: what it shows is read back as
 // pixels (xwd). Where Xvfb, xwd or the terminal is missing, Start says why and
 // the case says that it did not run.
@@ -33,7 +33,7 @@ struct Pixels {
 
 class XTerminal {
  public:
-  // Starts the X server, then the terminal (`urxvt` or `st`) at 80 by 25
+  // Starts the X server, then the terminal (`urxvt`, `st`, `Eterm` or `zutty`) at 80 by 25
   // running `command`; nullptr with the reason where a program is missing or
   // the X server does not start.
   static std::unique_ptr<XTerminal> Start(const std::string& terminal,

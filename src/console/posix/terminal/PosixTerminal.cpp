@@ -623,9 +623,15 @@ void PosixTerminal::GiveBackLooks(std::optional<int> blankRow) {
   // where its cursor is, and the question goes with that one) is not known.
   const TerminalFlags<Learned>& known = learned.flags;
   const bool screenUnasked = applied.Has(Applied::kRaw) && !applied.Has(Applied::kScreenAsked);
-  const bool normalScreen =
-      applied.Has(Applied::kHandedOver) && !known.Has(Learned::kAlternateScreenAtStart) &&
-      (known.Has(Learned::kAlternateScreen) || !known.Has(Learned::kTellsScreen) || screenUnasked);
+  using NormalScreen = TerminalEncoder::NormalScreen;
+  NormalScreen normalScreen = NormalScreen::kShown;
+  if (applied.Has(Applied::kHandedOver) && !known.Has(Learned::kAlternateScreenAtStart)) {
+    if (!known.Has(Learned::kTellsScreen)) {
+      normalScreen = NormalScreen::kAlternateMaybeOn;
+    } else if (known.Has(Learned::kAlternateScreen) || screenUnasked) {
+      normalScreen = NormalScreen::kAlternateOn;
+    }
+  }
   const int cursorStyle = learned.cursorStyle;
   // Between HandOver and TakeBack the cursor is where the command left it.
   if (applied.Has(Applied::kRaw)) {

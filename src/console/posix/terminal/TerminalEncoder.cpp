@@ -44,11 +44,10 @@ constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
 // Normal cursor keys, the mode the key decoder reads: in application mode the
 // arrows come as SS3, which is PuTTY's Ctrl with the arrow in normal mode.
 constexpr std::string_view kNormalCursorKeys = "\x1b[?1l";
-// The normal screen buffer (without the cursor restore of 1049, which would move
-// the cursor to wherever it was last saved): a full-screen command that was
-// killed leaves the alternate one on. Some terminals (rxvt-unicode) clear the
-// screen on it even where the normal one is shown.
-constexpr std::string_view kNormalScreen = "\x1b[?1047l";
+// The normal screen buffer (NormalScreen): a full-screen command that was
+// killed leaves the alternate one on.
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1047l";
+constexpr std::string_view kNormalScreen = "\x1b[?47l";
 // The cursor keys and the keypad in their normal forms, which a killed
 // full-screen command leaves in their application forms.
 constexpr std::string_view kNormalKeys =
@@ -129,12 +128,13 @@ void TerminalEncoder::TakeModes() {
 }
 
 void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle,
-                               bool normalScreen, std::optional<int> blankRow) {
+                               NormalScreen normalScreen, std::optional<int> blankRow) {
   // The colours first: whatever a terminal erases on what follows is erased
   // in its own colours, not in the board's.
   out += kAttributeReset;
   realAttribute.reset();
-  if (normalScreen) out += kNormalScreen;
+  if (normalScreen == NormalScreen::kAlternateOn) out += kLeaveAlternateScreen;
+  if (normalScreen == NormalScreen::kAlternateMaybeOn) out += kNormalScreen;
   out += kNormalKeys;
   out += kBracketedPasteOff;
   if (cursorAt) {

@@ -75,10 +75,18 @@ class TerminalEncoder {
   // the program means and only keys come in, as the key decoder reads them.
   // The cursor goes home.
   void TakeModes();
+  // Whether the end tells the terminal to show its normal screen buffer: not
+  // where it shows it; where it says a command left the alternate one on (or
+  // said which screen it showed before it stopped answering), in mode 1047,
+  // which it then knows; where a command may have, on a terminal that does
+  // not say, in mode 47: rxvt-unicode and Eterm clear the whole screen on
+  // 1047 where the normal one is shown already, in the colours then set, and
+  // 1049 moves the cursor to wherever it was last saved.
+  enum class NormalScreen { kShown, kAlternateOn, kAlternateMaybeOn };
   // At the end: the terminal as a shell expects it, whatever the program or a
   // command left: colours reset (before anything else, so that nothing is
   // ever erased in the program's colours), the normal screen buffer where
-  // `normalScreen` says a command may have left the alternate one on, normal
+  // `normalScreen` says a command left or may have left the alternate one on, normal
   // cursor keys and keypad, bracketed paste off, the full screen as scrolling
   // region, origin and insert mode off, autowrap on, and the cursor shown in a
   // shape (a DECSCUSR number, 0 the terminal's default), at `cursorAt`, or
@@ -86,7 +94,7 @@ class TerminalEncoder {
   // since switching it homes the cursor). `blankRow` is erased once the colours are
   // reset, in the terminal's own colours; only with `cursorAt`, since without
   // it the screen is a command's.
-  void GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle, bool normalScreen,
+  void GiveBack(std::optional<ScreenPosition> cursorAt, int cursorStyle, NormalScreen normalScreen,
                 std::optional<int> blankRow);
   // Sends an erasure still held back by ClearRows.
   void EmitPendingClear();

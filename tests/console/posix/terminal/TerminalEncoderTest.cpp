@@ -20,6 +20,7 @@ const TerminalEncoder::Options kCp437OnLinuxConsole{false, GlyphSet::kCp437,
 const TerminalEncoder::Options kNoBackColorErase{false, GlyphSet::kUtf8, {}, false};
 
 using Step = std::function<void(TerminalEncoder&)>;
+using NormalScreen = TerminalEncoder::NormalScreen;
 
 // A glyph drawn at a position in an attribute.
 Step Glyph(ScreenPosition at, std::uint8_t attribute = 0x07, std::uint8_t glyph = 'x') {
@@ -229,20 +230,32 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
       // follows erases in its own colours.
       {"give back at the display cursor", kSixteenColors, Steps({scroll, Glyph({5, 1}, 0x1E)}),
        [](TerminalEncoder& e) {
-         e.GiveBack(ScreenPosition{5, 4}, 0, false, std::nullopt);
+         e.GiveBack(ScreenPosition{5, 4}, 0, NormalScreen::kShown, std::nullopt);
        },
        "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
+       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
+      // Mode 1047 where the terminal said it shows the alternate screen; 47
+      // where it may, as rxvt-unicode and Eterm clear the whole screen on
+      // 1047 where the normal one is shown.
+      {"give back the normal screen a command left", kSixteenColors,
+       Steps({scroll, Glyph({5, 1}, 0x1E)}),
+       [](TerminalEncoder& e) {
+         e.GiveBack(ScreenPosition{5, 4}, 0, NormalScreen::kAlternateOn, std::nullopt);
+       },
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"give back the normal screen a command may have left", kSixteenColors,
        Steps({scroll, Glyph({5, 1}, 0x1E)}),
        [](TerminalEncoder& e) {
-         e.GiveBack(ScreenPosition{5, 4}, 0, true, std::nullopt);
+         e.GiveBack(ScreenPosition{5, 4}, 0, NormalScreen::kAlternateMaybeOn, std::nullopt);
        },
-       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
+       "\x1b[0m\x1b[?47l\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"give back where a command left the cursor, in the shape found", kSixteenColors, kNothing,
-       [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 6, true, std::nullopt); },
-       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
+       [](TerminalEncoder& e) {
+         e.GiveBack(std::nullopt, 6, NormalScreen::kAlternateMaybeOn, std::nullopt);
+       },
+       "\x1b[0m\x1b[?47l\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b"
        "7\x1b[r\x1b"
        "8\x1b[4l\x1b[?7h\x1b[6 q\x1b[?25h"},
@@ -252,12 +265,12 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
       {"give back blanking the program's own row in the terminal's colours", kSixteenColors,
        Steps({scroll, Glyph({5, 1}, 0x1E)}),
        [](TerminalEncoder& e) {
-         e.GiveBack(ScreenPosition{5, 4}, 0, false, 25);
+         e.GiveBack(ScreenPosition{5, 4}, 0, NormalScreen::kShown, 25);
        },
        "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[25H\x1b[2K\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"no row blanked on a screen a command has", kSixteenColors, kNothing,
-       [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 0, false, 25); },
+       [](TerminalEncoder& e) { e.GiveBack(std::nullopt, 0, NormalScreen::kShown, 25); },
        "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b"
        "7\x1b[r\x1b"
