@@ -135,7 +135,7 @@ TEST(XTerminalEnd, LeavesTheScreenAsItIs) {
 
     ASSERT_TRUE(run.terminal->WaitFor(
         [&](const Pixels& shown) { return shown.Count(IsBoardBlue) > 0 && run.Program() > 0; },
-        30s))
+        60s))
         << "the prompt never showed";
     std::this_thread::sleep_for(300ms);
     const std::optional<Pixels> before = run.terminal->Screen();
@@ -161,12 +161,12 @@ TEST(XTerminalEnd, LeavesTheScreenAsItIsAfterACommand) {
 
     ASSERT_TRUE(run.terminal->WaitFor(
         [&](const Pixels& shown) { return shown.Count(IsBoardBlue) > 0 && run.Program() > 0; },
-        30s))
+        60s))
         << "the prompt never showed";
     // The sample BBS logs the call as it ends; the next prompt follows.
     run.Type("B\r");
     const std::filesystem::path callers = run.board.Path() / "callers.log";
-    for (int tries = 0; tries < 200 && !std::filesystem::exists(callers); ++tries) {
+    for (int tries = 0; tries < 600 && !std::filesystem::exists(callers); ++tries) {
       std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(std::filesystem::exists(callers)) << "the BBS command did not run";

@@ -80,7 +80,7 @@ TerminalEncoder::Options EncoderOptions(const PosixTerminal::Options& options, i
   const std::optional<ConsoleFontMap> font = ReadConsoleFontMap(fd);
   return {options.trueColor.value_or(false), options.glyphs,
           RouteGlyphs(options.glyphs, font ? &*font : nullptr, options.runsCsiByte),
-          options.backColorErase};
+          options.backColorErase, options.normalScreenByMode47};
 }
 
 }  // namespace
@@ -106,6 +106,9 @@ PosixTerminal::Options PosixTerminal::Options::FromEnvironment() {
   options.emacsTerminal = terminalType != nullptr && std::strncmp(terminalType, "eterm", 5) == 0;
   const std::string type = terminalType != nullptr ? terminalType : "";
   const char* tmux = std::getenv("TMUX");
+  options.normalScreenByMode47 =
+      terminalType != nullptr &&
+      (std::strncmp(terminalType, "rxvt", 4) == 0 || std::strncmp(terminalType, "Eterm", 5) == 0);
   options.backColorErase =
       ErasesInBackground(type, TerminfoBackColorErase(type), tmux != nullptr && *tmux != '\0');
   options.answersModes =

@@ -62,6 +62,9 @@ class PosixTerminal final : public Terminal, public InputBytes {
     // goes to it in the redirected form (RunsSequences), and its keys are read
     // as plain text with LF as Enter (SequenceDialect::kPlainText).
     bool runsNoSequences = false;
+    // TerminalEncoder::Options::normalScreenByMode47; from TERM (rxvt and
+    // Eterm, and their variants) in FromEnvironment.
+    bool normalScreenByMode47 = false;
   };
 
   // Standard output when it is a terminal, else the controlling terminal, else

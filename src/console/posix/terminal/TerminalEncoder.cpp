@@ -46,8 +46,8 @@ constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
 constexpr std::string_view kNormalCursorKeys = "\x1b[?1l";
 // The normal screen buffer (NormalScreen): a full-screen command that was
 // killed leaves the alternate one on.
-constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1047l";
-constexpr std::string_view kNormalScreen = "\x1b[?47l";
+constexpr std::string_view kNormalScreen = "\x1b[?1047l";
+constexpr std::string_view kNormalScreenByMode47 = "\x1b[?47l";
 // The cursor keys and the keypad in their normal forms, which a killed
 // full-screen command leaves in their application forms.
 constexpr std::string_view kNormalKeys =
@@ -133,8 +133,10 @@ void TerminalEncoder::GiveBack(std::optional<ScreenPosition> cursorAt, int curso
   // in its own colours, not in the board's.
   out += kAttributeReset;
   realAttribute.reset();
-  if (normalScreen == NormalScreen::kAlternateOn) out += kLeaveAlternateScreen;
-  if (normalScreen == NormalScreen::kAlternateMaybeOn) out += kNormalScreen;
+  if (normalScreen == NormalScreen::kAlternateOn) out += kNormalScreen;
+  if (normalScreen == NormalScreen::kAlternateMaybeOn) {
+    out += options.normalScreenByMode47 ? kNormalScreenByMode47 : kNormalScreen;
+  }
   out += kNormalKeys;
   out += kBracketedPasteOff;
   if (cursorAt) {

@@ -39,6 +39,14 @@ class TerminalEncoder {
     // (dvtm, GNU screen without defbce, Emacs's terminal) erased cells show
     // the terminal's own background, and rows are painted with blanks.
     bool backColorErase = true;
+    // The terminal clears its whole screen, in the colours then set, when told
+    // with mode 1047 to show the normal screen where that one is shown
+    // already (rxvt-unicode, Eterm): a normal screen that may not be shown is
+    // given back with mode 47, which clears nothing there. Elsewhere it is
+    // 1047, which every terminal with an alternate screen knows (libvterm
+    // knows no 47), and never 1049, which moves the cursor to wherever it was
+    // last saved.
+    bool normalScreenByMode47 = false;
   };
 
   TerminalEncoder(Options options, ScreenSize size);
@@ -77,11 +85,8 @@ class TerminalEncoder {
   void TakeModes();
   // Whether the end tells the terminal to show its normal screen buffer: not
   // where it shows it; where it says a command left the alternate one on (or
-  // said which screen it showed before it stopped answering), in mode 1047,
-  // which it then knows; where a command may have, on a terminal that does
-  // not say, in mode 47: rxvt-unicode and Eterm clear the whole screen on
-  // 1047 where the normal one is shown already, in the colours then set, and
-  // 1049 moves the cursor to wherever it was last saved.
+  // said which screen it showed before it stopped answering); where a command
+  // may have, on a terminal that does not say.
   enum class NormalScreen { kShown, kAlternateOn, kAlternateMaybeOn };
   // At the end: the terminal as a shell expects it, whatever the program or a
   // command left: colours reset (before anything else, so that nothing is

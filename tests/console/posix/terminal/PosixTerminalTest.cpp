@@ -458,7 +458,7 @@ TEST_F(PtyTerminal, ReleaseGivesEverythingBackOnce) {
        "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[25H\x1b[2K\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"nothing blanked while a command has the terminal", 25, true,
-       "\x1b[0m\x1b[?47l\x1b[?1l\x1b>\x1b[?2004l"
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b"
        "7\x1b[r\x1b"
        "8\x1b[4l\x1b[?7h\x1b[0 q\x1b[?25h"},
@@ -506,23 +506,23 @@ TEST_F(PtyTerminal, ReleaseGivesTheNormalScreenBackOnlyWhereACommandMayHaveLeftI
     // What the terminal says of the alternate screen when taken back from a
     // command; nullopt: no command ran.
     std::optional<std::string_view> afterCommand;
-    // What tells it to show the normal screen; empty: nothing does.
-    std::string_view normalScreen;
+    bool normalScreen;
   };
   const Case cases[] = {
-      {"no command ran", kReported, false, "\x1b[?1047;2$y", std::nullopt, ""},
-      {"no command ran, on a terminal that does not say", kReported, false, "", std::nullopt, ""},
+      {"no command ran", kReported, false, "\x1b[?1047;2$y", std::nullopt, false},
+      {"no command ran, on a terminal that does not say", kReported, false, "", std::nullopt,
+       false},
       {"the command gave the normal screen back", kReported, false, "\x1b[?1047;2$y",
-       "\x1b[?1047;2$y", ""},
+       "\x1b[?1047;2$y", false},
       {"the command left the alternate screen", kReported, false, "\x1b[?1047;2$y",
-       "\x1b[?1047;1$y", "\x1b[?1047l"},
-      {"a terminal that does not say (Eterm)", kReported, false, "", "", "\x1b[?47l"},
+       "\x1b[?1047;1$y", true},
+      {"a terminal that does not say", kReported, false, "", "", true},
       {"a terminal that does not know the mode", kReported, false, "\x1b[?1047;0$y",
-       "\x1b[?1047;0$y", "\x1b[?47l"},
+       "\x1b[?1047;0$y", true},
       {"the alternate screen was on at the start", kReported, false, "\x1b[?1047;1$y",
-       "\x1b[?1047;1$y", ""},
+       "\x1b[?1047;1$y", false},
       {"rxvt-unicode after a command that gave the normal screen back", "", true, "\x1b[?1047;2$y",
-       "\x1b[?1047;2$y", ""},
+       "\x1b[?1047;2$y", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -548,10 +548,8 @@ TEST_F(PtyTerminal, ReleaseGivesTheNormalScreenBackOnlyWhereACommandMayHaveLeftI
     terminal->Release(std::nullopt);
     const std::string released = Output();
     EXPECT_TRUE(released.starts_with("\x1b[0m")) << "colours reset before anything else";
-    for (const std::string_view mode : {"\x1b[?1047l", "\x1b[?47l"}) {
-      EXPECT_EQ(released.find(mode) != std::string::npos, mode == c.normalScreen)
-          << ::testing::PrintToString(released);
-    }
+    EXPECT_EQ(released.find("\x1b[?1047l") != std::string::npos, c.normalScreen)
+        << ::testing::PrintToString(released);
   }
 }
 

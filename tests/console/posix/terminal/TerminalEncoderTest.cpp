@@ -18,6 +18,9 @@ const TerminalEncoder::Options kCp437OnLinuxConsole{false, GlyphSet::kCp437,
                                                     RouteGlyphs(GlyphSet::kCp437, nullptr, true)};
 // A terminal that erases in its own background (dvtm).
 const TerminalEncoder::Options kNoBackColorErase{false, GlyphSet::kUtf8, {}, false};
+// A terminal that clears its screen on mode 1047 where the normal one is shown
+// (Eterm).
+const TerminalEncoder::Options kNormalScreenByMode47{false, GlyphSet::kUtf8, {}, true, true};
 
 using Step = std::function<void(TerminalEncoder&)>;
 using NormalScreen = TerminalEncoder::NormalScreen;
@@ -234,9 +237,8 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
        },
        "\x1b[0m\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
-      // Mode 1047 where the terminal said it shows the alternate screen; 47
-      // where it may, as rxvt-unicode and Eterm clear the whole screen on
-      // 1047 where the normal one is shown.
+      // Mode 47 where the terminal may show the alternate screen and clears
+      // the normal one on 1047 (Eterm); 1047 elsewhere.
       {"give back the normal screen a command left", kSixteenColors,
        Steps({scroll, Glyph({5, 1}, 0x1E)}),
        [](TerminalEncoder& e) {
@@ -249,13 +251,27 @@ TEST(TerminalEncoder, SetsItsModesAfterOthersHadTheTerminalAndGivesThemBackAtThe
        [](TerminalEncoder& e) {
          e.GiveBack(ScreenPosition{5, 4}, 0, NormalScreen::kAlternateMaybeOn, std::nullopt);
        },
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
+       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
+      {"on Eterm, the normal screen a command may have left", kNormalScreenByMode47,
+       Steps({scroll, Glyph({5, 1}, 0x1E)}),
+       [](TerminalEncoder& e) {
+         e.GiveBack(ScreenPosition{5, 4}, 0, NormalScreen::kAlternateMaybeOn, std::nullopt);
+       },
        "\x1b[0m\x1b[?47l\x1b[?1l\x1b>\x1b[?2004l"
+       "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
+      {"on Eterm, the normal screen a command left", kNormalScreenByMode47,
+       Steps({scroll, Glyph({5, 1}, 0x1E)}),
+       [](TerminalEncoder& e) {
+         e.GiveBack(ScreenPosition{5, 4}, 0, NormalScreen::kAlternateOn, std::nullopt);
+       },
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b[r\x1b[?6l\x1b[4l\x1b[?7h\x1b[5;4H\x1b[0 q\x1b[?25h"},
       {"give back where a command left the cursor, in the shape found", kSixteenColors, kNothing,
        [](TerminalEncoder& e) {
          e.GiveBack(std::nullopt, 6, NormalScreen::kAlternateMaybeOn, std::nullopt);
        },
-       "\x1b[0m\x1b[?47l\x1b[?1l\x1b>\x1b[?2004l"
+       "\x1b[0m\x1b[?1047l\x1b[?1l\x1b>\x1b[?2004l"
        "\x1b"
        "7\x1b[r\x1b"
        "8\x1b[4l\x1b[?7h\x1b[6 q\x1b[?25h"},
