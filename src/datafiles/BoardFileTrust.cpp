@@ -71,15 +71,15 @@ std::string UserName(uid_t user) {
   return "uid " + std::to_string(user);
 }
 
-std::optional<std::string> OtherWritersOf(const BoardFileTrust& file) {
+std::optional<std::string> OtherWritersOf(const BoardFileTrust& file, bool directoryToo) {
   const uid_t self = geteuid();
   std::vector<std::string> writers;
   if (file.owner != self) writers.push_back("user " + UserName(file.owner) + " owns the file");
   if (file.fileWritableByOthers) writers.push_back("group or other users may write it");
-  if (file.directoryOwner != self && file.directoryOwner != file.owner) {
+  if (directoryToo && file.directoryOwner != self && file.directoryOwner != file.owner) {
     writers.push_back("user " + UserName(file.directoryOwner) + " owns its directory");
   }
-  if (file.directoryWritableByOthers) {
+  if (directoryToo && file.directoryWritableByOthers) {
     writers.push_back(
         "group or other users may write its directory and put a file of their own in its place");
   }
@@ -87,24 +87,49 @@ std::optional<std::string> OtherWritersOf(const BoardFileTrust& file) {
   return Joined(writers);
 }
 
-std::optional<std::string> RootRuleBrokenBy(const BoardFileTrust& file) {
+std::optional<std::string> RootRuleBrokenBy(const BoardFileTrust& file, bool directoryToo) {
   std::vector<std::string> faults;
   if (file.owner != 0) faults.push_back("it belongs to user " + UserName(file.owner));
   if (file.fileWritableByOthers) faults.push_back("group or other users may write it");
-  if (file.directoryOwner != 0) {
+  if (directoryToo && file.directoryOwner != 0) {
     faults.push_back("its directory belongs to user " + UserName(file.directoryOwner));
   }
-  if (file.directoryWritableByOthers) {
+  if (directoryToo && file.directoryWritableByOthers) {
     faults.push_back("group or other users may write its directory");
   }
   if (faults.empty()) return std::nullopt;
   return Joined(faults);
 }
 
-std::optional<std::string> RootRuleBrokenByBoardDirectory() {
+namespace {
+
+std::optional<std::string> CurrentDirectory() {
   char here[PATH_MAX];
+  if (getcwd(here, sizeof here) == nullptr) return std::nullopt;
+  return std::string(here);
+}
+
+}  // namespace
+
+bool InBoardDirectory(const BoardFileTrust& file) { return CurrentDirectory() == file.directory; }
+
+std::optional<std::string> OtherWritersOfBoardDirectory() {
+  const std::optional<std::string> here = CurrentDirectory();
   struct stat directory;
-  if (getcwd(here, sizeof here) == nullptr || stat(here, &directory) != 0) return std::nullopt;
+  if (!here || stat(here->c_str(), &directory) != 0) return std::nullopt;
+  std::vector<std::string> writers;
+  if (directory.st_uid != geteuid()) {
+    writers.push_back("user " + UserName(directory.st_uid) + " owns it");
+  }
+  if (WritableByOthers(directory)) writers.push_back("group or other users may write it");
+  if (writers.empty()) return std::nullopt;
+  return Joined(writers);
+}
+
+std::optional<std::string> RootRuleBrokenByBoardDirectory() {
+  const std::optional<std::string> here = CurrentDirectory();
+  struct stat directory;
+  if (!here || stat(here->c_str(), &directory) != 0) return std::nullopt;
   std::vector<std::string> faults;
   if (directory.st_uid != 0) faults.push_back("it belongs to user " + UserName(directory.st_uid));
   if (WritableByOthers(directory)) faults.push_back("group or other users may write it");

@@ -37,15 +37,25 @@ std::string UserName(uid_t user);
 // either. Said as a sentence ("user nobody owns the file and group or other
 // users may write it"); nullopt where none can. No path is in it: the caller
 // names the file.
-std::optional<std::string> OtherWritersOf(const BoardFileTrust& file);
+// directoryToo: the directory counts too; without it, only the file itself
+// (its directory is told once, as the board directory's).
+std::optional<std::string> OtherWritersOf(const BoardFileTrust& file, bool directoryToo = true);
 
 // The rule for a run as root, as sshd and cron have it for what they run as
 // root: the board directory and the files that hold command lines belong to
 // root, and neither group nor other users may write them. Why a file breaks
 // it, as a sentence ("it belongs to user nobody"); nullopt where it keeps it.
-std::optional<std::string> RootRuleBrokenBy(const BoardFileTrust& file);
+std::optional<std::string> RootRuleBrokenBy(const BoardFileTrust& file, bool directoryToo = true);
 
 // The same for the board directory itself (the current directory).
 std::optional<std::string> RootRuleBrokenByBoardDirectory();
+
+// Who else can put a file in the board directory: its owner when that is
+// another user, or any user when group or others may write it; nullopt for
+// none.
+std::optional<std::string> OtherWritersOfBoardDirectory();
+
+// Whether the file is in the board directory (the current one).
+bool InBoardDirectory(const BoardFileTrust& file);
 
 }  // namespace kelvane

@@ -33,8 +33,8 @@ RedirectedRun Kelvane(const BoardFixture& board, const std::vector<std::string>&
 }
 
 std::vector<std::string> AsNobody() {
-  return {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
-          "--clear-groups"};
+  return {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
+          "--regid=" + std::to_string(kNobody), "--clear-groups"};
 }
 
 // The rule of sshd and cron for what runs as root: the board directory and
@@ -110,17 +110,18 @@ TEST(BoardTrust, TheCheckNamesWhoElseCanChangeTheBoardAndARunRefusesTheirFifo) {
     ASSERT_EQ(chown((board.Path() / name).c_str(), kNobody, kNobody), 0);
   }
   const RedirectedRun check = Kelvane(board, {"--check"}, AsNobody());
-  const std::string directory =
-      "group or other users may write its directory and put a file of their own in its place";
-  for (const std::string& line : {
-           "extfiles.cnf: warning: another user can change this file: user root owns its "
-           "directory and " +
-               directory + "; a run starts its command lines as its own user",
-           "UTILS.CNF: warning: another user can change this file: user root owns the file and " +
-               directory + "; a run reads what they put there",
+  for (const std::string_view line : {
+           "kelvane: warning: another user can put files in the board directory: user root owns "
+           "it and group or other users may write it; any of them can put one in place of a "
+           "board file",
+           "UTILS.CNF: warning: another user can change this file: user root owns the file; a run "
+           "reads what they put there",
        }) {
-    EXPECT_NE(check.output.find("\n" + line + "\n"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("\n" + std::string(line) + "\n"), std::string::npos)
+        << check.output;
   }
+  EXPECT_EQ(check.output.find("extfiles.cnf: warning: another user"), std::string::npos)
+      << "the user's own file in the board directory, told once";
   EXPECT_EQ(check.exitStatus, 0) << check.output;
 
   // UTILS.CNF as a third user's FIFO, planted where others may write: a run

@@ -67,6 +67,9 @@ std::string RunSummary(const std::vector<BoardProblem>& problems, int& exitStatu
   exitStatus = 1;
   const std::string status = " (exit status " + std::to_string(first->exitStatus) + ").\n";
   const bool atCommand = first->effect == Effect::kStopsAtCommand;
+  if (first->stage == RunStage::kBeforeStart) {
+    return "A run as root does not start" + status;
+  }
   if (first->file.empty()) {
     return std::string(atCommand ? "A run starts, and stops" : "A run stops") +
            " at its first command" + status;

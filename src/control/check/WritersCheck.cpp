@@ -23,24 +23,36 @@ bool HoldsCommands(std::string_view name) {
 }  // namespace
 
 void CheckWriters(BoardCheckContext& check) {
-  if (check.host.root) {
-    if (const auto broken = RootRuleBrokenByBoardDirectory()) {
-      check.problems.push_back({"", 0, "the board directory: " + *broken, Effect::kStopsAtStart,
-                                RunStage::kBeforeStart, kRootRefusal, 2});
-    }
+  // The board directory once; each file then for itself, and for a
+  // directory of its own that a link leads to.
+  const std::optional<std::string> directoryBroken =
+      check.host.root ? RootRuleBrokenByBoardDirectory() : std::nullopt;
+  if (directoryBroken) {
+    check.problems.push_back({"", 0, "the board directory: " + *directoryBroken,
+                              Effect::kStopsAtStart, RunStage::kBeforeStart, kRootRefusal, 2});
+  } else if (const auto writers = OtherWritersOfBoardDirectory()) {
+    check.problems.push_back({"",
+                              0,
+                              "another user can put files in the board directory: " + *writers +
+                                  "; any of them can put one in place of a board file",
+                              Effect::kGoesOn,
+                              RunStage::kBeforeStart,
+                              {},
+                              0});
   }
   for (const std::string_view name : kBoardFiles) {
     const std::optional<BoardFileTrust> trust = TrustOfBoardFile(name);
     if (!trust) continue;
+    const bool directoryToo = !InBoardDirectory(*trust);
     if (check.host.root && HoldsCommands(name)) {
-      if (const auto broken = RootRuleBrokenBy(*trust)) {
+      if (const auto broken = RootRuleBrokenBy(*trust, directoryToo)) {
         check.problems.push_back({std::string(name), 0,
                                   "its command lines are not root's alone: " + *broken,
                                   Effect::kStopsAtStart, RunStage::kBeforeStart, kRootRefusal, 2});
         continue;
       }
     }
-    if (const auto writers = OtherWritersOf(*trust)) {
+    if (const auto writers = OtherWritersOf(*trust, directoryToo)) {
       check.problems.push_back(
           {std::string(name),
            0,
