@@ -358,6 +358,14 @@ std::string BoardDraft::MakeRepair(FileChannels& files, std::size_t index) {
                     .refusal;
       break;
     }
+    case BoardRepair::Kind::kTrailingBlanks: {
+      const BoardFileImage& image = images[FileIndex(repair.file)];
+      const std::size_t from = image.fields.empty() ? 0 : image.fields.back().end;
+      refusal = WriteBoardFiles(files, {{repair.file, std::string(BoardFileName(repair.file)), name,
+                                         WithoutBlanksAfter(image.bytes, from), {}}})
+                    .refusal;
+      break;
+    }
     case BoardRepair::Kind::kMissingFile: {
       const std::vector<std::optional<std::string>> kept = typed;
       typed.assign(typed.size(), std::nullopt);

@@ -2,6 +2,13 @@
 
 namespace kelvane {
 
+std::string WithoutBlanksAfter(const std::string& bytes, std::size_t from) {
+  const std::size_t dataEnd = std::min(bytes.find('\x1A'), bytes.size());
+  std::string repaired = bytes;
+  repaired.erase(from, dataEnd - from);
+  return repaired;
+}
+
 std::string WithDosLineEnds(const std::string& bytes) {
   const std::size_t dataEnd = std::min(bytes.find('\x1A'), bytes.size());
   std::string repaired;

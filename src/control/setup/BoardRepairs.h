@@ -18,6 +18,8 @@ struct BoardRepair {
     kSecondSpelling,  // other entries whose names differ only in letter case, removed
     kMissingFile,     // a missing board file made from the built-in defaults
     kGoScript,        // no go on the commands' PATH: a go script written in the board
+    kTrailingBlanks,  // blanks after the utility list's last line end, which a run
+                      // takes for one more utility that is not there: removed
   };
   Kind kind;
   // The file it repairs; for kGoScript, none (kUtilityList, unused).
@@ -26,10 +28,15 @@ struct BoardRepair {
   std::string problem;
   // What the repair does, one sentence, shown before it is made.
   std::string action;
-  // kSecondSpelling: the entries removed. kLineEnds, kMissingFile, kGoScript:
+  // kSecondSpelling: the entries removed. kLineEnds, kMissingFile, kGoScript,
+  // kTrailingBlanks:
   // the entry written.
   std::vector<std::string> entries;
 };
+
+// The file's bytes without the blanks between its last field's end (from)
+// and the end of its data (the end mark, or the file's end).
+std::string WithoutBlanksAfter(const std::string& bytes, std::size_t from);
 
 // The file's bytes with every line ending in CR LF: a LF alone becomes CR LF,
 // CR CR LF becomes CR LF; the end mark and what follows it stay as they are.

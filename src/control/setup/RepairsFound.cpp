@@ -1,8 +1,11 @@
 #include "control/setup/RepairsFound.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "common/KelvaneError.h"
 #include "control/Board.h"
+#include "control/check/BoardProblems.h"
 
 namespace kelvane {
 namespace {
@@ -21,6 +24,15 @@ const BoardFileReading& ReadingOf(const BoardCheckContext& check, BoardFile file
       break;
   }
   return check.title;
+}
+
+// The utility list's stop at the start when only blanks follow its last
+// field: the end test finds them, the read that follows finds no field.
+bool BlanksAfterTheLastField(const BoardFileImage& image) {
+  const std::size_t from = image.fields.empty() ? 0 : image.fields.back().end;
+  const std::size_t dataEnd = std::min(image.bytes.find('\x1A'), image.bytes.size());
+  if (from >= dataEnd) return false;
+  return image.bytes.find_first_not_of(' ', from) >= dataEnd;
 }
 
 }  // namespace
@@ -51,6 +63,17 @@ std::vector<BoardRepair> FindRepairs(const BoardCheckContext& check,
                            "rewrite " + name + " with every line ending in CR LF",
                            {name}});
       }
+    }
+    if (file == BoardFile::kUtilityList && image.readable &&
+        reading.Failure() == errors::kInputPastEndOfFile && BlanksAfterTheLastField(image)) {
+      repairs.push_back(
+          {BoardRepair::Kind::kTrailingBlanks, file,
+           name + ":" + std::to_string(reading.FailureLine()) +
+               ": only blanks follow the last line end; the end test finds more to read, the "
+               "read finds no utility, and a run stops here: " +
+               ErrorStop(errors::kInputPastEndOfFile),
+           "remove the blanks after the last line end of " + name,
+           {name}});
     }
     if (const std::optional<SameNames> same = SameNamesOf(reading)) {
       std::vector<std::string> others;

@@ -134,6 +134,30 @@ TEST(BoardDraft, RepairsLineEndsOnlyWhenAsked) {
   EXPECT_TRUE(draft.Repairs().empty());
 }
 
+// Blanks after the utility list's last line end stop a run at its start;
+// with ten utilities before them they are never read and no repair.
+TEST(BoardDraft, RemovesBlanksAfterTheUtilityListsLastLineEndWhenAsked) {
+  const testing::BoardFixture board;
+  board.WriteFile("extfiles.cnf", "echo one\r\necho two\r\n   \x1A  after");
+  FileChannels files;
+  const BoardCheckHost host = TestHost();
+  BoardDraft draft = BoardDraft::Read(files, host);
+  ASSERT_EQ(draft.Repairs().size(), 1u);
+  EXPECT_EQ(draft.Repairs()[0].problem,
+            "extfiles.cnf:3: only blanks follow the last line end; the end test finds more to "
+            "read, the read finds no utility, and a run stops here: error 62 \"Input past end of "
+            "file\"");
+  EXPECT_EQ(draft.MakeRepair(files, 0), "");
+  EXPECT_EQ(board.ReadFile("extfiles.cnf"), "echo one\r\necho two\r\n\x1A  after");
+  EXPECT_TRUE(draft.Repairs().empty());
+  EXPECT_EQ(CheckBoard(files, host).exitStatus, 0);
+
+  std::string ten;
+  for (int number = 1; number <= 10; ++number) ten += "echo " + std::to_string(number) + "\r\n";
+  board.WriteFile("extfiles.cnf", ten + "   ");
+  EXPECT_TRUE(BoardDraft::Read(files, host).Repairs().empty());
+}
+
 // A host on which no go is found.
 BoardCheckHost HostWithoutGo() {
   BoardCheckHost host = TestHost();
