@@ -19,6 +19,7 @@
 #include "support/BoardFixture.h"
 #include "support/HeldCall.h"
 #include "support/RunRedirected.h"
+#include "support/StartableByAnyone.h"
 #include "support/TempDirectory.h"
 #include "support/WithoutRoot.h"
 
@@ -39,9 +40,11 @@ void AddPrograms(const fs::path& directory) {
 struct KelvaneIn {
   const fs::path& directory;
   std::vector<std::string> environment;
+  // StartableByAnyone's copy for a run that has given root up.
+  std::string program = KELVANE_BINARY;
 
   RedirectedRun Run(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> command{KELVANE_BINARY};
+    std::vector<std::string> command{program};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunRedirected(command, "", directory, environment, [](pid_t) {});
   }
@@ -77,9 +80,10 @@ TEST(SetupScript, SetsTheValuesAndARunShowsThem) {
 TEST(SetupScript, ARefusedWriteInAReadOnlyBoardChangesNothing) {
   const BoardFixture board;
   const std::vector<std::string> before = FilesOf(board);
+  const std::string program = StartableByAnyone(KELVANE_BINARY);
   RunWithoutRoot(board.Path(), [&] {
     fs::permissions(board.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const KelvaneIn setup{board.Path(), board.Environment()};
+    const KelvaneIn setup{board.Path(), board.Environment(), program};
     const RedirectedRun run = setup.Run({"--setup", "--set", "title=New", "--set", "utility.1=x"});
     fs::permissions(board.Path(), fs::perms::owner_all);
     EXPECT_EQ(run.exitStatus, 1);
