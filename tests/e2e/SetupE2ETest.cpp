@@ -75,6 +75,19 @@ TEST(SetupScript, SetsTheValuesAndARunShowsThem) {
   EXPECT_NE(kelvane.output.find(":Owl, Night>"), std::string::npos) << kelvane.output;
 }
 
+// Of a key given twice the last value counts, and is the one reported.
+TEST(SetupScript, TheLastValueOfAKeyGivenTwiceCounts) {
+  const BoardFixture board;
+  const KelvaneIn setup{board.Path(), board.Environment()};
+  const RedirectedRun run =
+      setup.Run({"--setup", "--set", "title=First", "--set", "title=Second"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_NE(run.output.find("\ntitle=\"Second\"\nwrote UTILS.CNF\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("First"), std::string::npos) << run.output;
+  EXPECT_EQ(board.ReadFile("UTILS.CNF"), "Second\r\n");
+}
+
 // A board the user may not write to: refused with the file layer's error,
 // every file as it was.
 TEST(SetupScript, ARefusedWriteInAReadOnlyBoardChangesNothing) {

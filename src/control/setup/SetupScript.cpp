@@ -70,6 +70,9 @@ SetupOutcome RunSetupScript(FileChannels& files, const BoardCheckHost& host,
     const std::optional<std::string> value = InCodePage437(given, glyphs, why);
     if (!value) return refuse(key + ": " + why);
     if (auto refusal = draft.RefusalOf(field, *value)) return refuse(key + ": " + *refusal);
+    // A key given again takes the place of its value before, as the last of
+    // repeated options counts.
+    std::erase_if(values, [field = field](const auto& set) { return set.first == field; });
     values.emplace_back(field, *value);
   }
   // A value a run would stop at is refused before any repair is made too.

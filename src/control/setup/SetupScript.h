@@ -14,7 +14,8 @@ namespace kelvane {
 // The setup without a screen, for scripts: kelvane --setup DIR --set KEY=VALUE
 // ... [--repair].
 struct SetupRequest {
-  // Each --set, split at its first '=', in the order given.
+  // Each --set, split at its first '=', in the order given; of a key given
+  // more than once the last value counts.
   std::vector<std::pair<std::string, std::string>> sets;
   // --repair: make the sure repairs the board has, before the values are set.
   bool repair = false;
