@@ -26,6 +26,7 @@ class CountingTerminal : public Terminal {
   void ScrollUp(int, int, std::uint8_t) override { ++calls; }
   void SetCursor(ScreenPosition, CursorShape) override { ++calls; }
   void Bell() override { ++calls; }
+  void StateColorsAnew() override { ++calls; }
   void Flush() override { ++calls; }
   void HandOver() override {}
   std::optional<ScreenPosition> TakeBack() override { return std::nullopt; }

@@ -199,6 +199,8 @@ void RecordingTerminal::SetCursor(ScreenPosition at, CursorShape newShape) {
 
 void RecordingTerminal::Bell() { Record(Kind::kBell); }
 
+void RecordingTerminal::StateColorsAnew() { ++colorsStatedAnew; }
+
 void RecordingTerminal::Flush() { Record(Kind::kFlush); }
 
 void RecordingTerminal::HandOver() {

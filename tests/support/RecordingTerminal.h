@@ -66,6 +66,7 @@ class RecordingTerminal : public Terminal {
   void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
   void SetCursor(ScreenPosition at, CursorShape shape) override;
   void Bell() override;
+  void StateColorsAnew() override;
   void Flush() override;
   void HandOver() override;
   std::optional<ScreenPosition> TakeBack() override;
@@ -116,6 +117,9 @@ class RecordingTerminal : public Terminal {
   // All recorded calls, one Describe() per line.
   std::string Transcript() const;
   int BellCount() const { return CountOf(TerminalCall::Kind::kBell); }
+  // How often the program asked for its colours to be named in full (not a
+  // recorded call: it draws nothing of its own).
+  int ColorsStatedAnew() const { return colorsStatedAnew; }
   int FlushCount() const { return CountOf(TerminalCall::Kind::kFlush); }
   int HandOverCount() const { return CountOf(TerminalCall::Kind::kHandOver); }
   int TakeBackCount() const { return CountOf(TerminalCall::Kind::kTakeBack); }
@@ -142,6 +146,7 @@ class RecordingTerminal : public Terminal {
   std::optional<std::optional<ScreenPosition>> queryAnswer;
   std::optional<std::optional<ScreenPosition>> takeBackAnswer;
   std::vector<TerminalCall> calls;
+  int colorsStatedAnew = 0;
 };
 
 }  // namespace kelvane::testing

@@ -20,6 +20,8 @@ void NullTerminal::SetCursor(ScreenPosition, CursorShape) {}
 
 void NullTerminal::Bell() {}
 
+void NullTerminal::StateColorsAnew() {}
+
 void NullTerminal::Flush() {}
 
 void NullTerminal::HandOver() {}

@@ -17,6 +17,7 @@ class NullTerminal final : public Terminal {
   void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
   void SetCursor(ScreenPosition at, CursorShape shape) override;
   void Bell() override;
+  void StateColorsAnew() override;
   void Flush() override;
   void HandOver() override;
   std::optional<ScreenPosition> TakeBack() override;

@@ -71,6 +71,10 @@ class Terminal {
   // move it: after a flush the terminal's cursor is where this last put it.
   virtual void SetCursor(ScreenPosition at, CursorShape shape) = 0;
   virtual void Bell() = 0;
+  // The program set its colours anew (at every prompt): the next drawing
+  // names them in full, not only what changed, since the terminal may have
+  // lost them (one attached to a serial line after the start never saw them).
+  virtual void StateColorsAnew() = 0;
   // Sends what is buffered. Called before the program waits and before it ends.
   virtual void Flush() = 0;
 

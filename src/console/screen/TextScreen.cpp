@@ -184,6 +184,9 @@ void TextScreen::SetColors(std::optional<std::int16_t> newForeground,
   if (newForeground) foreground = *newForeground;
   if (newBackground) background = *newBackground;
   attribute = AttributeOf(foreground, background);
+  // Both colours come at every prompt, from the colour file: the terminal
+  // gets the whole attribute again there, in case it lost it.
+  if (newForeground && newBackground) Settled().StateColorsAnew();
 }
 
 void TextScreen::PrintText(std::string_view text) {

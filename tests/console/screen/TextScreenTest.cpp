@@ -120,6 +120,19 @@ TEST(SetColors, ValidColoursSetAttributeForLaterDrawing) {
   }
 }
 
+// The prompt sets both colours: a terminal that lost them (one attached to a
+// serial line after the start) gets them in full at the next drawing. A
+// foreground alone names what changed.
+TEST(SetColors, BothColoursAreNamedAnewAtTheNextDrawing) {
+  ScreenFixture f;
+  f.screen.SetColors(15, std::nullopt, std::nullopt);
+  EXPECT_EQ(f.terminal.ColorsStatedAnew(), 0);
+  f.screen.SetColors(14, 1, 0);
+  EXPECT_EQ(f.terminal.ColorsStatedAnew(), 1);
+  f.screen.SetColors(14, 1, std::nullopt);
+  EXPECT_EQ(f.terminal.ColorsStatedAnew(), 2);
+}
+
 TEST(SetColors, TheBorderIsCheckedAndThenLeavesTheTerminalAndTheCellsAlone) {
   // What one drawing sends to the terminal after colours set with a border.
   const auto drawn = [](std::optional<std::int16_t> border) {

@@ -344,6 +344,8 @@ void PosixTerminal::Bell() {
   if (Usable()) encoder.Bell();
 }
 
+void PosixTerminal::StateColorsAnew() { encoder.StateColorsAnew(); }
+
 void PosixTerminal::Flush() {
   if (!Usable()) return;
   encoder.EmitPendingClear();

@@ -142,6 +142,7 @@ class PosixTerminal final : public Terminal, public InputBytes {
   void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
   void SetCursor(ScreenPosition at, CursorShape shape) override;
   void Bell() override;
+  void StateColorsAnew() override;
   void Flush() override;
   void HandOver() override;
   std::optional<ScreenPosition> TakeBack() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "console/text/Cp437.h"
 
@@ -280,6 +281,7 @@ void TerminalEncoder::MoveCursor(ScreenPosition to) {
 }
 
 void TerminalEncoder::SetAttribute(std::uint8_t attribute, bool stateColors) {
+  stateColors = stateColors || std::exchange(colorsToState, false);
   if (realAttribute == attribute && !stateColors) return;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;

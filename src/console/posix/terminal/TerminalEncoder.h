@@ -67,6 +67,9 @@ class TerminalEncoder {
   // Scrolls rows top to bottom up by one, the last becoming blanks.
   void ScrollUp(int top, int bottom, std::uint8_t attribute);
   void Bell() { out += '\a'; }
+  // The next colour the encoder sets names both colours, whatever the terminal
+  // is known to have.
+  void StateColorsAnew() { colorsToState = true; }
   void MoveCursor(ScreenPosition to);
   // The cursor at `at` in a shape, shown; or hidden (not moved until shown again).
   void PlaceCursor(std::optional<ScreenPosition> at, CursorShape shape);
@@ -152,6 +155,7 @@ class TerminalEncoder {
   // What the terminal has, as far as it is known.
   std::optional<ScreenPosition> realCursor;
   std::optional<std::uint8_t> realAttribute;
+  bool colorsToState = false;
   // The scrolling region last set; nullopt when the terminal has its full
   // screen (as found, or after a reset).
   std::optional<std::pair<int, int>> region;

@@ -139,6 +139,12 @@ TEST(TerminalEncoder, SetsColoursInEitherFormOnlyWhenTheAttributeChanges) {
        "\x1b[38;2;85;85;85;48;2;170;170;170mx"},
       {"24-bit, blink on", kTrueColor, Glyph({1, 1}, 0x78), Glyph({1, 2}, 0xF9),
        "\x1b[38;2;85;85;255;5mx"},
+      // At a prompt both colours are named, even where the terminal is known
+      // to have them: it may have lost them.
+      {"both named anew", kSixteenColors, Glyph({1, 1}, 0x1E),
+       Steps({[](TerminalEncoder& e) { e.StateColorsAnew(); }, Glyph({1, 2}, 0x1E),
+              Glyph({1, 3}, 0x1E)}),
+       "\x1b[93;44mxx"},
       {"24-bit, blink off", kTrueColor, Glyph({1, 1}, 0xF9), Glyph({1, 2}, 0x1F),
        "\x1b[38;2;255;255;255;48;2;0;0;170;25mx"},
   };
