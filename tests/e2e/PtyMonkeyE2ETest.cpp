@@ -67,6 +67,16 @@ BoardFiles MonkeyBoard() {
   return files;
 }
 
+// The program on a monkey board, its commands run.
+PtyOptions MonkeyOptions(const BoardFixture& board) {
+  PtyOptions options;
+  options.arguments = {KELVANE_BINARY};
+  options.workingDirectory = board.Path();
+  options.environment["COMSPEC"] = board.InterpreterPath().string();
+  options.environment["KELVANE_TEST_RUN_COMMANDS"] = "1";
+  return options;
+}
+
 // What the monkey types, by kind.
 const std::vector<std::string> kBrokenSequences = {
     "\x1b",      "\x1b[",    "\x1b[1;",  "\x1bO",    "\x1b[[",     "\x1b[200~",
@@ -90,11 +100,7 @@ class MonkeyRun {
  public:
   MonkeyRun(std::uint64_t seed, long run)
       : random(seed * 1000003u + static_cast<std::uint64_t>(run)) {
-    PtyOptions options;
-    options.arguments = {KELVANE_BINARY};
-    options.workingDirectory = board.Path();
-    options.environment["COMSPEC"] = board.InterpreterPath().string();
-    options.environment["KELVANE_TEST_RUN_COMMANDS"] = "1";
+    PtyOptions options = MonkeyOptions(board);
     options.size = {Between(20, 200), Between(5, 60)};
     options.answerStatusStrings = Chance(50);
     options.captureStandardError = true;
@@ -328,21 +334,27 @@ TEST(PtyMonkey, EveryRunEndsCleanWithTheTerminalAndTheColourFileWhole) {
   std::cout << "monkey: seed " << seed << ", " << runs << " runs in " << seconds << " s\n";
 }
 
+// A terminal that reports status strings, and so is asked which screen it
+// shows, and that answers nothing from the utility menu on: the test answers.
+PtyOptions UnansweredAfterTheStart(const BoardFixture& board) {
+  PtyOptions options = MonkeyOptions(board);
+  options.answerStatusStrings = true;
+  return options;
+}
+
+// The program started on it, at its utility menu, its terminal silent.
+void AtTheUtilityMenuUnanswered(PtyProgram& program) {
+  ASSERT_TRUE(program.WaitForText("Night Owl>")) << program.Describe();
+  program.SetAnswerQueries(false);
+  program.Type("e\r");
+}
+
 // The monkey's unexplained end, made on purpose: a terminal answer typed
 // after the program asked, before the terminal's own answers came.
 TEST(PtyMonkey, ATypedDeviceAttributesAnswerDoesNotHideTheAlternateScreenLeftOn) {
   const BoardFixture board(MonkeyBoard());
-  PtyOptions options;
-  options.arguments = {KELVANE_BINARY};
-  options.workingDirectory = board.Path();
-  options.environment["COMSPEC"] = board.InterpreterPath().string();
-  options.environment["KELVANE_TEST_RUN_COMMANDS"] = "1";
-  // A terminal that reports status strings, and so is asked which screen it shows.
-  options.answerStatusStrings = true;
-  PtyProgram program(options);
-  ASSERT_TRUE(program.WaitForText("Night Owl>")) << program.Describe();
-  program.SetAnswerQueries(false);
-  program.Type("e\r");
+  PtyProgram program(UnansweredAfterTheStart(board));
+  AtTheUtilityMenuUnanswered(program);
   ASSERT_TRUE(program.WaitForText("Enter external utility : ")) << program.Describe();
   const std::size_t before = program.Output().size();
   program.Type("2\r");
@@ -366,17 +378,8 @@ TEST(PtyMonkey, ATypedDeviceAttributesAnswerDoesNotHideTheAlternateScreenLeftOn)
 // alternate screen on, which the end takes back.
 TEST(PtyMonkey, AScreenNotAskedSinceTheLastCommandIsGivenBackAtTheEnd) {
   const BoardFixture board(MonkeyBoard());
-  PtyOptions options;
-  options.arguments = {KELVANE_BINARY};
-  options.workingDirectory = board.Path();
-  options.environment["COMSPEC"] = board.InterpreterPath().string();
-  options.environment["KELVANE_TEST_RUN_COMMANDS"] = "1";
-  // A terminal that reports status strings, and so is asked which screen it shows.
-  options.answerStatusStrings = true;
-  PtyProgram program(options);
-  ASSERT_TRUE(program.WaitForText("Night Owl>")) << program.Describe();
-  program.SetAnswerQueries(false);
-  program.Type("e\r");
+  PtyProgram program(UnansweredAfterTheStart(board));
+  AtTheUtilityMenuUnanswered(program);
   ASSERT_TRUE(program.WaitForText("Enter external utility : ")) << program.Describe();
   std::size_t before = program.Output().size();
   program.Type("1\r");
