@@ -35,7 +35,7 @@ test:
 
 # Installs under prefix (GNU's name; PREFIX is taken too) and DESTDIR, for a
 # staging root: the program, its manual pages, the copyright and changelog, the
-# sample board under share/doc/kelvane/examples, the systemd unit and its user.
+# sample board under share/kelvane/examples, the systemd units and their user.
 # The other GNU folder variables (bindir, mandir, ...) are refused rather than
 # ignored: the folders follow from the prefix. `make uninstall` removes what the
 # last install put, as its manifest lists it, under the DESTDIR given to it.
