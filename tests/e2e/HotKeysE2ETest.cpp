@@ -226,9 +226,14 @@ TEST(PrinterEcho, ASpoolerThatFailsEndsTheProgramWithItsReport) {
     Reply(program, "?");
     if (c.lp) {
       ASSERT_TRUE(program.WaitFor([&] { return run.lp.Started(); })) << program.Describe();
-      ASSERT_TRUE(WaitForPrompt(program, 8)) << program.Describe();
-      program.PumpFor(300ms);
-      Reply(program, "?");
+      // Until the spooler has gone, what is printed still fits in its pipe.
+      const auto reported = [&] {
+        return program.Screen().Text().find(c.report) != std::string::npos;
+      };
+      for (int asked = 0; asked < 20 && !reported(); ++asked) {
+        Reply(program, "?");
+        program.PumpFor(500ms);
+      }
     }
     ASSERT_TRUE(program.WaitForText(c.report)) << program.Describe();
     ASSERT_TRUE(program.WaitForText("Hit any key to return to system")) << program.Describe();
