@@ -7,6 +7,7 @@
 #include "app/ReplyNumbers.h"
 #include "console/posix/DeviceProbe.h"
 #include "console/posix/processes/ProgramSearch.h"
+#include "console/posix/terminal/PosixTerminal.h"
 #include "control/check/BoardCheckHost.h"
 #include "control/setup/BoardDraft.h"
 #include "control/setup/SetupScreen.h"
@@ -14,7 +15,13 @@
 
 namespace kelvane {
 
-bool SetupScreenCanRun() { return isatty(0) == 1 && isatty(1) == 1; }
+// A terminal that runs no sequences (TERM=dumb) is written to as a redirected
+// output is, where the screen's rows, drawn in place, would leave only its
+// menu letters and questions: there the setup lists the repairs as without one.
+bool SetupScreenCanRun() {
+  return isatty(0) == 1 && isatty(1) == 1 &&
+         !PosixTerminal::Options::FromEnvironment().runsNoSequences;
+}
 
 int RunSetupProgram(const std::string& boardName, const HostSettings& hostSettings) {
   const std::vector<std::string> environment = ProgramEnvironment();

@@ -371,5 +371,29 @@ TEST(SetupScreen, EndsWithTheTerminalGivenBackAndNothingWritten) {
   }
 }
 
+// TERM=dumb (Emacs's M-x shell): the screen, drawn in place, would show only
+// its menu letters and questions on a terminal written to as a redirected
+// output is; there the repairs are listed as without a terminal, and nothing
+// is written.
+TEST(SetupScreen, OnATerminalThatRunsNoSequencesListsTheRepairsAsWithoutOne) {
+  BoardFiles files;
+  files.kelvane = "YES\nCOM1\n38400\nNIGHTOWL\nANSI\necho after\nedit UTILS.CNF\n";
+  const BoardFixture board(files);
+  PtyOptions options = SetupOptions(board.Path());
+  options.environment["TERM"] = "dumb";
+  PtyProgram program(options);
+  const auto status = program.WaitForExit();
+  ASSERT_TRUE(status) << program.Describe();
+  EXPECT_EQ(*status, ExitStatus::Code(0));
+  EXPECT_NE(program.Output().find("can be repaired with --repair: kelvane.cnf:1: this line ends "
+                                  "with LF alone"),
+            std::string::npos)
+      << program.Output();
+  EXPECT_NE(program.Output().find("Nothing was written"), std::string::npos) << program.Output();
+  EXPECT_EQ(program.Output().find('\x1b'), std::string::npos) << program.Output();
+  EXPECT_EQ(board.ReadFile("kelvane.cnf"), files.kelvane);
+  EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
+}
+
 }  // namespace
 }  // namespace kelvane::testing
