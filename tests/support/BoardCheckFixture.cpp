@@ -1,6 +1,5 @@
 #include "support/BoardCheckFixture.h"
 
-#include "control/Board.h"
 #include "control/check/BoardProblems.h"
 
 namespace kelvane::testing {
@@ -16,15 +15,7 @@ BoardCheckFixture::BoardCheckFixture(const BoardFiles& boardFiles, std::set<std:
            },
            [](const std::string& path) { return path == "/dev/null"; },
            {"COMSPEC=/bin/sh"}},
-      check{files,
-            host,
-            {},
-            BoardFileReading(std::string(kUtilityListFile)),
-            BoardFileReading(std::string(kSettingsFile)),
-            BoardFileReading(std::string(kColorFile)),
-            BoardFileReading(std::string(kTitleFile)),
-            {},
-            {}} {}
+      check(files, host) {}
 
 std::vector<std::string> BoardCheckFixture::ProblemLines() const {
   const std::string text = kelvane::ProblemLines(check.problems);

@@ -1,6 +1,5 @@
 #include "control/check/BoardCheck.h"
 
-#include "control/Board.h"
 #include "control/check/FileChecks.h"
 
 namespace kelvane {
@@ -16,15 +15,7 @@ void RunBoardCheck(BoardCheckContext& check) {
 }
 
 BoardCheckReport CheckBoard(FileChannels& files, const BoardCheckHost& host) {
-  BoardCheckContext check{files,
-                          host,
-                          {},
-                          BoardFileReading(std::string(kUtilityListFile)),
-                          BoardFileReading(std::string(kSettingsFile)),
-                          BoardFileReading(std::string(kColorFile)),
-                          BoardFileReading(std::string(kTitleFile)),
-                          {},
-                          {}};
+  BoardCheckContext check(files, host);
   RunBoardCheck(check);
   BoardCheckReport report;
   report.text = check.text + ProblemLines(check.problems);

@@ -87,6 +87,14 @@ void AddProblem(BoardCheckContext& check, const BoardFileReading& file, int line
              std::move(problem.stop), problem.exitStatus);
 }
 
+BoardCheckContext::BoardCheckContext(FileChannels& boardFiles, const BoardCheckHost& checkHost)
+    : files(boardFiles),
+      host(checkHost),
+      utilityList(std::string(kUtilityListFile)),
+      settings(std::string(kSettingsFile)),
+      colors(std::string(kColorFile)),
+      title(std::string(kTitleFile)) {}
+
 void ReadAsARun(BoardCheckContext& check, BoardFileReading& file, RunStage stage,
                 const BoardFileReading::Reading& reading) {
   const SpecialFileFound special = SpecialFileOf(check, file.Name());

@@ -18,6 +18,9 @@ namespace kelvane {
 // What the checkers of the board's files share: the board as the run read it
 // so far, and the report they add to.
 struct BoardCheckContext {
+  // A check of the board in the current directory with nothing read yet.
+  BoardCheckContext(FileChannels& boardFiles, const BoardCheckHost& checkHost);
+
   FileChannels& files;
   const BoardCheckHost& host;
   ProgramState state;

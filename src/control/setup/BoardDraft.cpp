@@ -23,20 +23,6 @@ const std::string kNoValue;
 
 std::size_t FileIndex(BoardFile file) { return static_cast<std::size_t>(file); }
 
-BoardFileReading& ReadingOf(BoardCheckContext& check, BoardFile file) {
-  switch (file) {
-    case BoardFile::kUtilityList:
-      return check.utilityList;
-    case BoardFile::kSettings:
-      return check.settings;
-    case BoardFile::kColors:
-      return check.colors;
-    case BoardFile::kTitle:
-      break;
-  }
-  return check.title;
-}
-
 // A field's value as the run read it.
 std::string ValueRead(const BoardCheckContext& check, const BoardField& field) {
   switch (field.file) {
@@ -98,15 +84,7 @@ std::string WithFile(std::string_view file, const std::string& sentence) {
 }  // namespace
 
 BoardDraft BoardDraft::Read(FileChannels& files, const BoardCheckHost& host) {
-  BoardCheckContext check{files,
-                          host,
-                          {},
-                          BoardFileReading(std::string(kUtilityListFile)),
-                          BoardFileReading(std::string(kSettingsFile)),
-                          BoardFileReading(std::string(kColorFile)),
-                          BoardFileReading(std::string(kTitleFile)),
-                          {},
-                          {}};
+  BoardCheckContext check(files, host);
   RunBoardCheck(check);
 
   BoardDraft draft(host);
@@ -342,10 +320,6 @@ SaveResult BoardDraft::Save(FileChannels& files) {
   return result;
 }
 
-}  // namespace kelvane
-
-namespace kelvane {
-
 std::string BoardDraft::MakeRepair(FileChannels& files, std::size_t index) {
   const BoardRepair repair = repairs[index];
   const std::string& name = images[FileIndex(repair.file)].entryName;
@@ -401,10 +375,7 @@ std::string BoardDraft::MakeRepair(FileChannels& files, std::size_t index) {
       break;
     }
   }
-  if (repair.kind != BoardRepair::Kind::kMissingFile || refusal.empty()) {
-    const BoardCheckHost& checkHost = *host;
-    *this = Read(files, checkHost);
-  }
+  if (repair.kind != BoardRepair::Kind::kMissingFile || refusal.empty()) *this = Read(files, *host);
   return refusal;
 }
 

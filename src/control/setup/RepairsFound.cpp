@@ -12,6 +12,17 @@ namespace {
 
 constexpr std::string_view kGoProgram = "go";
 
+// The utility list's stop at the start when only blanks follow its last
+// field: the end test finds them, the read that follows finds no field.
+bool BlanksAfterTheLastField(const BoardFileImage& image) {
+  const std::size_t from = image.fields.empty() ? 0 : image.fields.back().end;
+  const std::size_t dataEnd = std::min(image.bytes.find('\x1A'), image.bytes.size());
+  if (from >= dataEnd) return false;
+  return image.bytes.find_first_not_of(' ', from) >= dataEnd;
+}
+
+}  // namespace
+
 const BoardFileReading& ReadingOf(const BoardCheckContext& check, BoardFile file) {
   switch (file) {
     case BoardFile::kUtilityList:
@@ -25,17 +36,6 @@ const BoardFileReading& ReadingOf(const BoardCheckContext& check, BoardFile file
   }
   return check.title;
 }
-
-// The utility list's stop at the start when only blanks follow its last
-// field: the end test finds them, the read that follows finds no field.
-bool BlanksAfterTheLastField(const BoardFileImage& image) {
-  const std::size_t from = image.fields.empty() ? 0 : image.fields.back().end;
-  const std::size_t dataEnd = std::min(image.bytes.find('\x1A'), image.bytes.size());
-  if (from >= dataEnd) return false;
-  return image.bytes.find_first_not_of(' ', from) >= dataEnd;
-}
-
-}  // namespace
 
 std::vector<BoardRepair> FindRepairs(const BoardCheckContext& check,
                                      const std::array<BoardFileImage, kBoardFileCount>& images) {
