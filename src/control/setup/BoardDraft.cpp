@@ -334,9 +334,9 @@ std::string BoardDraft::MakeRepair(FileChannels& files, std::size_t index) {
     }
     case BoardRepair::Kind::kTrailingBlanks: {
       const BoardFileImage& image = images[FileIndex(repair.file)];
-      const std::size_t from = image.fields.empty() ? 0 : image.fields.back().end;
       refusal = WriteBoardFiles(files, {{repair.file, std::string(BoardFileName(repair.file)), name,
-                                         WithoutBlanksAfter(image.bytes, from), {}}})
+                                         WithoutBlanksAfter(image.bytes, image.LastFieldEnd()),
+                                         {}}})
                     .refusal;
       break;
     }

@@ -9,10 +9,12 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-std::uint64_t BoardFileImage::DataEnd() const {
+std::size_t DataEndOf(std::string_view bytes) {
   const std::size_t mark = bytes.find('\x1A');
-  return mark == std::string::npos ? bytes.size() : mark;
+  return mark == std::string_view::npos ? bytes.size() : mark;
 }
+
+std::uint64_t BoardFileImage::DataEnd() const { return DataEndOf(bytes); }
 
 std::string BoardFileImage::EndOf(std::size_t index) const {
   const std::string_view field =

@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvane {
+
+// Where the data a run reads ends in a board file's bytes: at the first end
+// mark, or at the file's end.
+std::size_t DataEndOf(std::string_view bytes);
 
 // One board file's bytes as the setup found them, and where in them lies each
 // field that a run read: what a save edits, so that everything a change does
@@ -45,6 +50,9 @@ class BoardFileImage {
   // the file edited with forms up to lastField, where an empty text needs its
   // quotes to be a field.
   bool EndsTheData(std::size_t index, std::size_t lastField) const;
+
+  // Where the last field a run read ended; 0 when it read none.
+  std::uint64_t LastFieldEnd() const { return fields.empty() ? 0 : fields.back().end; }
 
  private:
   // Where the data a run reads ends: the first end mark, or the file's end.

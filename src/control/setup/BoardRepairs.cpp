@@ -1,16 +1,18 @@
 #include "control/setup/BoardRepairs.h"
 
+#include "control/setup/BoardFileImage.h"
+
 namespace kelvane {
 
 std::string WithoutBlanksAfter(const std::string& bytes, std::size_t from) {
-  const std::size_t dataEnd = std::min(bytes.find('\x1A'), bytes.size());
+  const std::size_t dataEnd = DataEndOf(bytes);
   std::string repaired = bytes;
   repaired.erase(from, dataEnd - from);
   return repaired;
 }
 
 std::string WithDosLineEnds(const std::string& bytes) {
-  const std::size_t dataEnd = std::min(bytes.find('\x1A'), bytes.size());
+  const std::size_t dataEnd = DataEndOf(bytes);
   std::string repaired;
   repaired.reserve(bytes.size() + bytes.size() / 16);
   for (std::size_t at = 0; at < dataEnd; ++at) {

@@ -1,6 +1,5 @@
 #include "control/setup/RepairsFound.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "common/KelvaneError.h"
@@ -15,8 +14,8 @@ constexpr std::string_view kGoProgram = "go";
 // The utility list's stop at the start when only blanks follow its last
 // field: the end test finds them, the read that follows finds no field.
 bool BlanksAfterTheLastField(const BoardFileImage& image) {
-  const std::size_t from = image.fields.empty() ? 0 : image.fields.back().end;
-  const std::size_t dataEnd = std::min(image.bytes.find('\x1A'), image.bytes.size());
+  const std::size_t from = image.LastFieldEnd();
+  const std::size_t dataEnd = DataEndOf(image.bytes);
   if (from >= dataEnd) return false;
   return image.bytes.find_first_not_of(' ', from) >= dataEnd;
 }
