@@ -63,11 +63,9 @@ RunStage StageOfFile(const std::string& name) {
 
 }  // namespace
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string FromOutside(const BoardCheckHost& host, const std::string& text, bool quoted) {
   if (!StandsForItself(text)) return QuotedForTerminal(text, host.utf8);
-  return quoted ? Quoted(text) : text;
+  return quoted ? InQuotes(text) : text;
 }
 
 void AddWarning(BoardCheckContext& check, const BoardFileReading& file, int line,

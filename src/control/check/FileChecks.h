@@ -93,8 +93,6 @@ void CheckSameNames(BoardCheckContext& check, const BoardFileReading& file,
 void CheckCommaCuts(BoardCheckContext& check, const BoardFileReading& file,
                     const std::vector<std::string>& labels);
 
-std::string Quoted(const std::string& text);
-
 // Text from outside the board (the environment) in the report: as it is, or
 // in double quotes (quoted), where every byte stands for itself; else in the
 // form that cannot act on the terminal.

@@ -11,7 +11,7 @@ namespace {
 
 std::string CommandShown(const BoardCheckContext& check, const std::string& command) {
   if (command.empty()) return "the interpreter on its own (an empty command)";
-  return Quoted(check.host.shown(command));
+  return InQuotes(check.host.shown(command));
 }
 
 // The command lines a command runs, as the settings make them.

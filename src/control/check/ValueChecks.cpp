@@ -21,15 +21,6 @@ ValueProblem Warning(std::string what, RunStage stage = RunStage::kCommands) {
   return {std::move(what), Effect::kGoesOn, stage, {}, 0};
 }
 
-std::string InQuotes(std::string_view text) {
-  // Appended piece by piece: GCC 12 takes a string inserted at the front of
-  // another for an overlapping copy (-Wrestrict) in an optimised build.
-  std::string quoted = "\"";
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
-
 // The time and the date as the clock gives them, always of these widths.
 constexpr std::string_view kTimeShape = "hh:mm:ss";
 constexpr std::string_view kDateShape = "mm-dd-yyyy";
@@ -157,6 +148,15 @@ void AddDosFormProblems(std::vector<ValueProblem>& problems, const std::string& 
 }
 
 }  // namespace
+
+std::string InQuotes(std::string_view text) {
+  // Appended piece by piece: GCC 12 takes a string inserted at the front of
+  // another for an overlapping copy (-Wrestrict) in an optimised build.
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 ValueProblem ColorStopProblem(std::size_t field, MessageKey key) {
   const std::string what =

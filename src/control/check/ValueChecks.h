@@ -17,6 +17,9 @@ namespace kelvane {
 // comes from, a board file or a sysop typing it into the setup. The file
 // checkers add the file and the line.
 
+// A value or a word of one in double quotes, as the check's sentences name it.
+std::string InQuotes(std::string_view text);
+
 // One problem of one value: the BoardProblem without its place.
 struct ValueProblem {
   std::string what;

@@ -4,16 +4,10 @@
 #include "control/BoardColors.h"
 #include "control/ProgramState.h"
 #include "control/PromptCommands.h"
+#include "control/check/ValueChecks.h"
 
 namespace kelvane {
 namespace {
-
-std::string InQuotes(std::string_view text) {
-  std::string quoted = "\"";
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
 
 // A command line of a prompt command as the description of one setting says
 // it: the setting itself is "this", another one its label.

@@ -33,13 +33,6 @@ std::optional<std::string> InCodePage437(const std::string& value, GlyphSet glyp
   return bytes;
 }
 
-std::string Shown(const BoardCheckHost& host, const std::string& value) {
-  std::string shown = "\"";
-  shown += host.shown(value);
-  shown += '"';
-  return shown;
-}
-
 }  // namespace
 
 std::optional<std::string> UnknownSetupKey(const SetupRequest& request) {
@@ -112,7 +105,7 @@ SetupOutcome RunSetupScript(FileChannels& files, const BoardCheckHost& host,
     }
   }
   for (const auto& [field, value] : values) {
-    outcome.report += BoardFields()[field].key + "=" + Shown(host, value) + "\n";
+    outcome.report += BoardFields()[field].key + "=" + InQuotes(host.shown(value)) + "\n";
     for (const ValueProblem& problem : draft.Problems(field)) {
       outcome.report += "  " + ProblemSentence(problem) + "\n";
     }
