@@ -371,6 +371,37 @@ TEST(SetupScreen, EndsWithTheTerminalGivenBackAndNothingWritten) {
   }
 }
 
+// A field's question is wider than a narrowed screen: it then takes two rows,
+// both above the reply, which keeps its first row.
+TEST(SetupScreen, KeepsTheQuestionAboveTheReplyOnANarrowedScreen) {
+  const BoardFixture board;
+  PtyProgram program(SetupOptions(board.Path()));
+  OpenField(program, "u", "3");
+  const std::string value = "echo " + std::string(70, 'y');
+  program.Type(value);
+  ASSERT_TRUE(program.WaitForText(value.substr(0, 60))) << program.Describe();
+  program.Resize(43, 25);
+  ASSERT_TRUE(program.WaitFor(
+      [&] {
+        const int reply = RowOf(program, "echo yyy");
+        if (reply < 2 || program.Screen().RowText(reply).rfind("echo yyy", 0) != 0) return false;
+        const std::string above = program.Screen().RowText(reply - 1);
+        return above.substr(0, above.find_last_not_of(' ') + 1).ends_with("Esc clears it):");
+      },
+      kDefaultTimeout, "the reply's first row below the question's last"))
+      << program.Describe();
+  program.Type(keys::Ctrl('u'));
+  program.Type(keys::kEnter);
+  ASSERT_TRUE(program.WaitForText("Utility 3 is set")) << program.Describe();
+  Reply(program, "q");
+  ASSERT_TRUE(program.WaitForText("Enter letter to change:")) << program.Describe();
+  Reply(program, "q");
+  ASSERT_TRUE(program.WaitForText("Q once more quits without it")) << program.Describe();
+  Reply(program, "q");
+  QuitAndExpectCleanEnd(program);
+  EXPECT_EQ(board.ReadFile("extfiles.cnf"), BoardFiles().extfiles);
+}
+
 // TERM=dumb (Emacs's M-x shell): the screen, drawn in place, would show only
 // its menu letters and questions on a terminal written to as a redirected
 // output is; there the repairs are listed as without a terminal, and nothing

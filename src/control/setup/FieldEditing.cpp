@@ -73,14 +73,19 @@ void EditField(SetupContext& setup, std::size_t field) {
   // and Enter on it as shown still keeps it whole.
   const std::string shown = current.substr(0, kLongestReply);
   // The notes stand just above the question, which stands just above the
-  // reply: all three follow the reply where a resize moves it.
+  // reply: all three follow the reply where a resize moves it. On a screen
+  // narrower than the question it takes more rows, and the notes end higher.
   const ReplyWatch watch{shown, [&](std::string_view line, int replyRow) {
-                           const int bottom = replyRow - 3;
-                           DrawNotes(look, std::max(screen.WindowTop(), bottom - noteRows + 1),
-                                     bottom, FieldNotes(draft, field, line, look.Colors(), clock));
-                           if (replyRow - 1 < screen.WindowTop()) return;
-                           screen.EraseRows(replyRow - 2, replyRow - 1);
-                           screen.SetPrintPosition({replyRow - 1, 1});
+                           const int columns = screen.Columns();
+                           const int questionRows =
+                               (static_cast<int>(kQuestion.size()) + columns - 1) / columns;
+                           const int questionTop = replyRow - questionRows;
+                           DrawNotes(look, std::max(screen.WindowTop(), replyRow - 2 - noteRows),
+                                     questionTop - 2,
+                                     FieldNotes(draft, field, line, look.Colors(), clock));
+                           if (questionTop < screen.WindowTop()) return;
+                           screen.EraseRows(questionTop - 1, replyRow - 1);
+                           screen.SetPrintPosition({questionTop, 1});
                            look.Ask(kQuestion);
                          }};
   const std::string typed = setup.console.lineInput.EditReply(watch);
