@@ -7,6 +7,7 @@
 #include "control/setup/BoardFields.h"
 #include "control/setup/BoardPages.h"
 #include "support/ControlFixture.h"
+#include "support/HostFindingAllButMissing.h"
 
 namespace kelvane {
 namespace {
@@ -14,17 +15,7 @@ namespace {
 using testing::BoardFiles;
 using testing::ConsoleKind;
 using testing::ControlFixture;
-
-// Every program is found but those whose name begins with "missing".
-BoardCheckHost TestHost() {
-  return {[](std::string_view bytes) { return std::string(bytes); },
-          [](std::string_view name) -> std::optional<std::string> {
-            if (name.starts_with("missing")) return std::nullopt;
-            return "/usr/bin/" + std::string(name);
-          },
-          [](const std::string&) { return true; },
-          {"SHELL=/bin/sh"}};
-}
+using testing::HostFindingAllButMissing;
 
 TEST(ProblemRows, ShowsEachSentenceWholeWhereTheRowsLeaveRoomForTheRest) {
   BoardFiles files;
@@ -51,7 +42,7 @@ TEST(ProblemRows, ShowsEachSentenceWholeWhereTheRowsLeaveRoomForTheRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.maxRows);
     ControlFixture fixture(files, ConsoleKind::kTerminal);
-    const BoardCheckHost host = TestHost();
+    const BoardCheckHost host = HostFindingAllButMissing();
     BoardDraft draft = BoardDraft::Read(fixture.files, host);
     SetupContext setup{fixture.console, fixture.files, draft, "board", {}, kFineColor};
     SetupLook look = setup.Look();

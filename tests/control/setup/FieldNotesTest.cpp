@@ -8,21 +8,12 @@
 #include "control/setup/BoardFields.h"
 #include "control/setup/FieldNotes.h"
 #include "support/BoardFixture.h"
+#include "support/HostFindingAllButMissing.h"
 
 namespace kelvane {
 namespace {
 
-// A host on which every program is found but those whose name begins with
-// "missing", and text is shown as it stands.
-BoardCheckHost TestHost() {
-  return {[](std::string_view bytes) { return std::string(bytes); },
-          [](std::string_view name) -> std::optional<std::string> {
-            if (name.starts_with("missing")) return std::nullopt;
-            return "/usr/bin/" + std::string(name);
-          },
-          [](const std::string&) { return true; },
-          {"SHELL=/bin/sh"}};
-}
+using testing::HostFindingAllButMissing;
 
 // The board fixture's colours: prompt 14, input 15, text 7, border 1, background 1.
 ColorSet FixtureColors() { return {14, 15, 7, 1, 1}; }
@@ -38,7 +29,7 @@ std::string Joined(const NoteLine& line) {
 TEST(FieldNotes, SayWhatTheValueDoesThenWhatTheCheckSaysInItsColour) {
   const testing::BoardFixture board;
   FileChannels files;
-  const BoardCheckHost host = TestHost();
+  const BoardCheckHost host = HostFindingAllButMissing();
   const BoardDraft draft = BoardDraft::Read(files, host);
   const struct {
     const char* key;
@@ -94,7 +85,7 @@ TEST(FieldNotes, SayWhatTheValueDoesThenWhatTheCheckSaysInItsColour) {
 TEST(FieldNotes, DrawTheSwatchInTheColourAsTheEditorDrawsIt) {
   const testing::BoardFixture board;
   FileChannels files;
-  const BoardCheckHost host = TestHost();
+  const BoardCheckHost host = HostFindingAllButMissing();
   const BoardDraft draft = BoardDraft::Read(files, host);
   // A background of 9 shows bright in its swatch, as in the colour editor.
   const std::vector<NoteLine> notes =
