@@ -371,6 +371,23 @@ TEST(SetupScreen, EndsWithTheTerminalGivenBackAndNothingWritten) {
   }
 }
 
+// On a screen too short for the main screen's rows, the problems' row scrolls
+// the screen as it is printed; what the check says is still not taken for
+// nothing wrong.
+TEST(SetupScreen, SaysNothingWrongOnlyOfABoardWithoutProblemsOnAShortScreen) {
+  BoardFiles files;
+  files.colors = "14\r\n15\r\nabc\r\n1\r\n1\r\n";
+  const BoardFixture board(files);
+  PtyOptions options = SetupOptions(board.Path());
+  options.size = {80, 12};
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForText("Enter letter to change:")) << program.Describe();
+  EXPECT_NE(RowOf(program, ": warning: "), 0) << program.Describe();
+  EXPECT_EQ(RowOf(program, "nothing wrong with any of them"), 0) << program.Describe();
+  Reply(program, "q");
+  QuitAndExpectCleanEnd(program);
+}
+
 // A field's question is wider than a narrowed screen: it then takes two rows,
 // both above the reply, which keeps its first row.
 TEST(SetupScreen, KeepsTheQuestionAboveTheReplyOnANarrowedScreen) {

@@ -71,8 +71,8 @@ constexpr std::array<ColorLetter, 5> kColorLetters{{
 
 }  // namespace
 
-void ProblemRows(SetupContext& setup, SetupLook& look, std::size_t first, std::size_t count,
-                 int maxRows) {
+std::size_t ProblemRows(SetupContext& setup, SetupLook& look, std::size_t first, std::size_t count,
+                        int maxRows) {
   struct Row {
     int colour;
     std::string sentence;
@@ -105,6 +105,7 @@ void ProblemRows(SetupContext& setup, SetupLook& look, std::size_t first, std::s
       --rowsLeft;
     }
   }
+  return shown;
 }
 
 void UtilitiesPage(SetupContext& setup) {

@@ -18,7 +18,8 @@ void ColorsPage(SetupContext& setup);
 
 // The fields of a part that have problems, one row each: the field's label
 // and the check's first sentence about it, in its colour; at most maxRows.
-void ProblemRows(SetupContext& setup, SetupLook& look, std::size_t first, std::size_t count,
-                 int maxRows);
+// Returns how many were shown.
+std::size_t ProblemRows(SetupContext& setup, SetupLook& look, std::size_t first, std::size_t count,
+                        int maxRows);
 
 }  // namespace kelvane

@@ -132,12 +132,11 @@ void DrawMainScreen(SetupContext& setup, SetupLook& look) {
   }
   look.NewLine();
   look.Heading("What --check says of the values as they stand:");
-  const int before = look.Screen().PrintPosition().row;
   // Room is left below for a blank row, the status (up to two rows) and the
   // question.
-  const int rows = std::max(1, look.Screen().WindowBottom() - before - 4);
-  ProblemRows(setup, look, 0, BoardFields().size(), rows);
-  if (look.Screen().PrintPosition().row == before) {
+  const int rows =
+      std::max(1, look.Screen().WindowBottom() - look.Screen().PrintPosition().row - 4);
+  if (ProblemRows(setup, look, 0, BoardFields().size(), rows) == 0) {
     look.Glyphs(kFineColor, "nothing wrong with any of them");
     look.NewLine();
   }
