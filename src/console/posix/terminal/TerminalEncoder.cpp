@@ -281,7 +281,8 @@ void TerminalEncoder::MoveCursor(ScreenPosition to) {
 }
 
 void TerminalEncoder::SetAttribute(std::uint8_t attribute, bool stateColors) {
-  stateColors = stateColors || std::exchange(colorsToState, false);
+  // A clear that states the colours anyway takes the place of the next one.
+  stateColors = std::exchange(colorsToState, false) || stateColors;
   if (realAttribute == attribute && !stateColors) return;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;

@@ -145,6 +145,10 @@ TEST(TerminalEncoder, SetsColoursInEitherFormOnlyWhenTheAttributeChanges) {
        Steps({[](TerminalEncoder& e) { e.StateColorsAnew(); }, Glyph({1, 2}, 0x1E),
               Glyph({1, 3}, 0x1E)}),
        "\x1b[93;44mxx"},
+      {"named anew once, by a clear", kSixteenColors, Glyph({1, 1}, 0x1E),
+       Steps({[](TerminalEncoder& e) { e.StateColorsAnew(); },
+              [](TerminalEncoder& e) { e.ClearRows(25, 25, 0x1E); }, Glyph({1, 2}, 0x1E)}),
+       "\x1b[93;44m\x1b[25H\x1b[J\x1b[1;2Hx"},
       {"24-bit, blink off", kTrueColor, Glyph({1, 1}, 0xF9), Glyph({1, 2}, 0x1F),
        "\x1b[38;2;255;255;255;48;2;0;0;170;25mx"},
   };
