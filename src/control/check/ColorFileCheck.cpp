@@ -35,29 +35,37 @@ void CheckScreenTakes(BoardCheckContext& check) {
   }
 }
 
-// The fields' texts, delimited as the run's number reads delimit them, for
-// what a run reads as a number without a word: abc reads as 0.
+// The fields' texts, for what a run reads as a number without a word: abc
+// reads as 0.
 void CheckNumberTexts(BoardCheckContext& check) {
-  BoardFileReading& file = check.colors;
-  FileChannels& files = check.files;
+  const BoardFileReading& file = check.colors;
+  const std::vector<std::string> texts = ColorFieldTexts(check.files, file.FieldsRead());
+  for (std::size_t field = 0; field < texts.size(); ++field) {
+    if (auto problem = ColorTextProblem(field, texts[field], check.host)) {
+      AddProblem(check, file, file.LineOfField(field), std::move(*problem));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ColorFieldTexts(FileChannels& files, std::size_t count) {
+  std::vector<std::string> texts;
   try {
-    files.OpenFile("I", kBoardReadChannel, file.Name());
-    for (std::size_t field = 0; field < file.FieldsRead(); ++field) {
+    files.OpenFile("I", kBoardReadChannel, kColorFile);
+    for (std::size_t field = 0; field < count; ++field) {
       std::string text;
       files.SelectInput(kBoardReadChannel);
       files.ReadNumberFieldText(text);
       files.EndInput();
-      if (auto problem = ColorTextProblem(field, text, check.host)) {
-        AddProblem(check, file, file.LineOfField(field), std::move(*problem));
-      }
+      texts.push_back(std::move(text));
     }
   } catch (const KelvaneError&) {
-    // Changed since the reading: what it read is what the report tells.
+    // Changed since the run's reading: the texts read up to there.
   }
   files.CloseChannels({kBoardReadChannel});
+  return texts;
 }
-
-}  // namespace
 
 void CheckColorFile(BoardCheckContext& check) {
   BoardFileReading& file = check.colors;

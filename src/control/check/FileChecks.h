@@ -46,6 +46,10 @@ void CheckWriters(BoardCheckContext& check);
 void CheckUtilityList(BoardCheckContext& check);
 void CheckSettings(BoardCheckContext& check);
 void CheckColorFile(BoardCheckContext& check);
+// The texts of the colour file's first count fields, each as the run's number
+// reads delimit it, blanks and line end included; fewer where the file no
+// longer reads that far (it changed since the run's reading).
+std::vector<std::string> ColorFieldTexts(FileChannels& files, std::size_t count);
 void CheckTitle(BoardCheckContext& check);
 void CheckCommands(BoardCheckContext& check);
 

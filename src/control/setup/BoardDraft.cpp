@@ -38,24 +38,14 @@ std::string ValueRead(const BoardCheckContext& check, const BoardField& field) {
   return {};
 }
 
-// The colour fields' texts, as the run's number reads delimit them.
+// The colour fields' texts, as the run's number reads delimit them, without
+// the blanks and the line end around them.
 std::vector<std::string> ColorTexts(FileChannels& files, std::size_t count) {
-  std::vector<std::string> texts;
-  try {
-    files.OpenFile("I", kBoardReadChannel, kColorFile);
-    for (std::size_t field = 0; field < count; ++field) {
-      std::string text;
-      files.SelectInput(kBoardReadChannel);
-      files.ReadNumberFieldText(text);
-      files.EndInput();
-      text.erase(0, text.find_first_not_of(" \t\n"));
-      text.erase(text.find_last_not_of(" \t\r\n") + 1);
-      texts.push_back(std::move(text));
-    }
-  } catch (const KelvaneError&) {
-    // Changed since the run's reading: fewer texts.
+  std::vector<std::string> texts = ColorFieldTexts(files, count);
+  for (std::string& text : texts) {
+    text.erase(0, text.find_first_not_of(" \t\n"));
+    text.erase(text.find_last_not_of(" \t\r\n") + 1);
   }
-  files.CloseChannels({kBoardReadChannel});
   return texts;
 }
 
