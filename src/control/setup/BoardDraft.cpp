@@ -52,17 +52,12 @@ std::vector<std::string> ColorTexts(FileChannels& files, std::size_t count) {
 // The whole of a board file, through the file layer; nullopt when it cannot
 // be opened.
 std::optional<std::string> WholeFile(FileChannels& files, std::string_view name) {
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
-  std::string bytes;
   try {
     files.OpenFile("I", kBoardReadChannel, name);
   } catch (const KelvaneError&) {
     return std::nullopt;
   }
-  for (std::string block; (block = files.FileBytes(kBoardReadChannel, bytes.size(), kBlock)),
-                          !block.empty();) {
-    bytes += block;
-  }
+  std::string bytes = WholeFileOn(files, kBoardReadChannel);
   files.CloseChannels({kBoardReadChannel});
   return bytes;
 }

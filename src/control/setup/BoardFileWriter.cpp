@@ -15,17 +15,6 @@ constexpr int kReadBackChannel = 20;
 
 int WriteChannel(std::size_t index) { return kFirstWriteChannel + static_cast<int>(index); }
 
-// The bytes a file read back gives, as the file layer hands them out.
-std::string BytesReadBack(FileChannels& files) {
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
-  std::string bytes;
-  for (std::string block; (block = files.FileBytes(kReadBackChannel, bytes.size(), kBlock)),
-                          !block.empty();) {
-    bytes += block;
-  }
-  return bytes;
-}
-
 // The first field that reads back otherwise than meant, from 1; 0 for none.
 std::size_t FieldReadOtherwise(FileChannels& files, const FileWrite& write) {
   for (std::size_t index = 0; index < write.expected.size(); ++index) {
@@ -71,7 +60,7 @@ SaveResult WriteBoardFiles(FileChannels& files, const std::vector<FileWrite>& wr
       files.OpenWrittenForInput(WriteChannel(current), kReadBackChannel);
       std::string why;
       std::size_t field = 0;
-      if (BytesReadBack(files) != write.bytes) {
+      if (WholeFileOn(files, kReadBackChannel) != write.bytes) {
         why = "what was written reads back otherwise";
       } else if (field = FieldReadOtherwise(files, write); field != 0) {
         why = "field " + std::to_string(field) + " reads back otherwise than it was meant";
@@ -98,6 +87,16 @@ SaveResult WriteBoardFiles(FileChannels& files, const std::vector<FileWrite>& wr
     }
   }
   return result;
+}
+
+std::string WholeFileOn(const FileChannels& files, int channelNumber) {
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  std::string bytes;
+  for (std::string block; (block = files.FileBytes(channelNumber, bytes.size(), kBlock)),
+                          !block.empty();) {
+    bytes += block;
+  }
+  return bytes;
 }
 
 }  // namespace kelvane

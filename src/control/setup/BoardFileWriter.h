@@ -46,4 +46,8 @@ struct FileWrite {
 // current directory is the board's; no channel may be open.
 SaveResult WriteBoardFiles(FileChannels& files, const std::vector<FileWrite>& writes);
 
+// The whole of the file open for input on a channel, as the file layer hands
+// it out.
+std::string WholeFileOn(const FileChannels& files, int channelNumber);
+
 }  // namespace kelvane
