@@ -144,10 +144,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
   ParsedCommandLine result;
   CommandLine& options = result.options;
   // Where the board was last named, so that the last of -d and the DIR of
-  // --check counts however getopt_long ordered the operands.
+  // --check or --setup counts however getopt_long ordered the operands.
   std::size_t boardNamedAt = 0;
   // --check=DIR and --setup=DIR leave no operand to be their DIR.
-  bool checkHasDirectory = false;
+  bool optionHasDirectory = false;
   auto nameBoard = [&](const char* directory) {
     options.boardDirectory = directory;
     boardNamedAt = argv.Place(directory);
@@ -197,13 +197,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
         break;
       case kCheck:
         options.check = true;
-        checkHasDirectory = optarg != nullptr;
-        if (checkHasDirectory) nameBoard(optarg);
+        optionHasDirectory = optarg != nullptr;
+        if (optionHasDirectory) nameBoard(optarg);
         break;
       case kSetup:
         options.setup = true;
-        checkHasDirectory = optarg != nullptr;
-        if (checkHasDirectory) nameBoard(optarg);
+        optionHasDirectory = optarg != nullptr;
+        if (optionHasDirectory) nameBoard(optarg);
         break;
       case kSet:
         if (value.find('=') == std::string_view::npos) {
@@ -246,7 +246,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
   // The operands, after the options: --check and --setup take one as its DIR.
   for (int i = optind; i < argv.Count(); ++i) {
     const char* operand = argv.Pointers()[i];
-    if ((options.check || options.setup) && !checkHasDirectory && i == optind) {
+    if ((options.check || options.setup) && !optionHasDirectory && i == optind) {
       if (argv.Place(operand) > boardNamedAt) nameBoard(operand);
       continue;
     }
