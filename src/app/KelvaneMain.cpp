@@ -133,6 +133,12 @@ int RunSetup(const CommandLine& options) {
   // A board directory that does not exist is made for a new board, and
   // removed again when nothing could be written into it.
   std::optional<std::filesystem::path> madeDirectory;
+  // remove takes a directory only while it is empty.
+  const auto removeMadeDirectoryIfEmpty = [&madeDirectory] {
+    if (!madeDirectory) return;
+    std::error_code error;
+    std::filesystem::remove(*madeDirectory, error);
+  };
   if (options.boardDirectory) {
     const std::string& directory = *options.boardDirectory;
     if (mkdir(directory.c_str(), 0777) == 0) {
@@ -157,10 +163,7 @@ int RunSetup(const CommandLine& options) {
         options.boardDirectory.value_or(std::filesystem::current_path(noCurrent).string());
     const int status = RunSetupProgram(boardName, hostSettings);
     // A board directory made for a screen that wrote nothing into it goes again.
-    if (madeDirectory) {
-      std::error_code error;
-      std::filesystem::remove(*madeDirectory, error);
-    }
+    removeMadeDirectoryIfEmpty();
     return status;
   }
   const GlyphSet glyphs = ChosenGlyphs(options.glyphs);
@@ -180,10 +183,7 @@ int RunSetup(const CommandLine& options) {
   const int printed = PrintAndEnd(outcome.report);
   if (outcome.status != 0) {
     SayOnStandardError(outcome.refusal);
-    if (madeDirectory) {
-      std::error_code error;
-      std::filesystem::remove(*madeDirectory, error);
-    }
+    removeMadeDirectoryIfEmpty();
     return outcome.status;
   }
   return printed;
