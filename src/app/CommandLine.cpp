@@ -279,7 +279,8 @@ Options:
                      utility.1-10, setting.1-7, color.prompt, color.input,
                      color.text, color.border, color.background); all or none
       --repair       with --setup: make the sure repairs of a board from DOS
-                     (line ends, a second spelling, a missing file, go)
+                     (line ends, a second spelling, a missing file, go, blanks
+                     after the utility list's last line)
       --charset=SET  how glyphs reach the terminal: utf8, cp437 (the bytes as
                      they are, for a terminal whose font is code page 437) or
                      ascii; without it, utf8 in a UTF-8 locale, else ascii

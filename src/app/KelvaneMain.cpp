@@ -62,7 +62,7 @@ int PrintAndEnd(const std::string& text) {
 std::optional<std::string> RootRunRefusal() {
   if (geteuid() != 0) return std::nullopt;
   constexpr const char* kCure =
-      "; run kelvane as the board's own account (as the unit does with bbs), or give the board "
+      "; run kelvane as the board's own account (as the unit does with _kelvane), or give the board "
       "directory, extfiles.cnf and kelvane.cnf to root, writable by root alone";
   if (const auto broken = RootRuleBrokenByBoardDirectory()) {
     return "refusing to run as root on this board directory: " + *broken + kCure;

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCure =
-    "; run kelvane as the board's own account (as the unit does with bbs), or give the board "
+    "; run kelvane as the board's own account (as the unit does with _kelvane), or give the board "
     "directory, extfiles.cnf and kelvane.cnf to root, writable by root alone\n";
 
 RedirectedRun Kelvane(const BoardFixture& board, const std::vector<std::string>& arguments,
