@@ -178,6 +178,9 @@ int RunSetup(const CommandLine& options) {
     FileChannels files;
     outcome = RunSetupScript(files, host, request, glyphs);
   } catch (const TerminationRequested& termination) {
+    // What was not in place is gone with the channels, so a board directory
+    // made for this run may be as empty as it was made.
+    removeMadeDirectoryIfEmpty();
     return 128 + termination.signalNumber;
   }
   const int printed = PrintAndEnd(outcome.report);

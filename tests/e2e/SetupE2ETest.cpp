@@ -281,6 +281,43 @@ TEST(SetupScript, ATerminationWhileWritingLeavesEachFileOldOrNewWhole) {
   }
 }
 
+// A termination before the new board's first file is in place leaves no
+// board directory behind: the run made it, and it is as empty as it was.
+TEST(SetupScript, ATerminationBeforeANewBoardHasAFileRemovesTheDirectoryItMade) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed; the held setup is not tested";
+  using namespace std::chrono_literals;
+  const TempDirectory scratch;
+  const fs::path newBoard = scratch.Path() / "board";
+  // Held at its first lock, while the first new file is still a hidden one beside its name.
+  const auto reached = [&] {
+    if (!fs::exists(newBoard)) return false;
+    for (const std::string& name : EntriesOf(newBoard)) {
+      if (name.starts_with(".")) return true;
+    }
+    return false;
+  };
+  bool signalled = false;
+  const RedirectedRun run = RunRedirected(
+      {strace, "-o", "/dev/null", "-e", "inject=flock:delay_exit=1000000:when=1", KELVANE_BINARY,
+       "--setup", "board", "--set", "title=Fresh Board"},
+      "", scratch.Path(), {"PATH=/usr/bin:/bin", "LSAN_OPTIONS=detect_leaks=0"},
+      [&](pid_t tracer) {
+        const auto giveUp = std::chrono::steady_clock::now() + 8s;
+        while (StillRunning(tracer) && std::chrono::steady_clock::now() < giveUp) {
+          if (reached()) {
+            const pid_t kelvane = TracedChild(tracer);
+            signalled = kelvane > 0 && kill(kelvane, SIGTERM) == 0;
+            return;
+          }
+          std::this_thread::sleep_for(2ms);
+        }
+      });
+  ASSERT_TRUE(signalled) << run.output << run.errors;
+  EXPECT_EQ(run.exitStatus, 128 + SIGTERM) << run.errors;
+  EXPECT_FALSE(fs::exists(newBoard)) << "the directory made for the board is left behind";
+}
+
 // A board made by the setup, run in a terminal as the sysop would.
 PtyOptions RunOn(const fs::path& board, const std::vector<std::string>& environment) {
   PtyOptions options;
