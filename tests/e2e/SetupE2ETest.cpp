@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,12 +233,36 @@ TEST(SetupScript, RepairsLineEndsOnlyWithRepair) {
 // files: the held call is the first lock of a new file (nothing is in place
 // yet) or the first rename (the first file is in place). The setup ends with
 // 128 + 15, each file whole, the old or the new, and no new file left.
+// Runs the program with `arguments` under strace, its first `heldCall` held
+// for a second, and sends it SIGTERM as soon as `reached` says the held call
+// has come; `signalled` tells whether it was sent.
+RedirectedRun RunHeldAndTerminated(const std::string& strace, const std::string& heldCall,
+                                   const std::vector<std::string>& arguments,
+                                   const fs::path& directory,
+                                   const std::vector<std::string>& environment,
+                                   const std::function<bool()>& reached, bool& signalled) {
+  using namespace std::chrono_literals;
+  std::vector<std::string> command{strace, "-o", "/dev/null", "-e",
+                                   "inject=" + heldCall + ":delay_exit=1000000:when=1",
+                                   KELVANE_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunRedirected(command, "", directory, environment, [&](pid_t tracer) {
+    const auto giveUp = std::chrono::steady_clock::now() + 8s;
+    while (StillRunning(tracer) && std::chrono::steady_clock::now() < giveUp) {
+      if (reached()) {
+        const pid_t kelvane = TracedChild(tracer);
+        signalled = kelvane > 0 && kill(kelvane, SIGTERM) == 0;
+        return;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+}
+
 TEST(SetupScript, ATerminationWhileWritingLeavesEachFileOldOrNewWhole) {
   const std::string strace = StraceProgram();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed; the held setup is not tested";
-  using namespace std::chrono_literals;
   const std::string newList = "changed\r\necho two\r\necho three\r\n";
-  const std::string newTitle = "Changed\r\n";
   const struct {
     std::string heldCall;
     bool listInPlace;
@@ -257,22 +282,10 @@ TEST(SetupScript, ATerminationWhileWritingLeavesEachFileOldOrNewWhole) {
       return false;
     };
     bool signalled = false;
-    const RedirectedRun run = RunRedirected(
-        {strace, "-o", "/dev/null", "-e",
-         "inject=" + test.heldCall + ":delay_exit=1000000:when=1", KELVANE_BINARY, "--setup",
-         "--set", "utility.1=changed", "--set", "title=Changed"},
-        "", board.Path(), board.Environment({"LSAN_OPTIONS=detect_leaks=0"}),
-        [&](pid_t tracer) {
-          const auto giveUp = std::chrono::steady_clock::now() + 8s;
-          while (StillRunning(tracer) && std::chrono::steady_clock::now() < giveUp) {
-            if (reached()) {
-              const pid_t kelvane = TracedChild(tracer);
-              signalled = kelvane > 0 && kill(kelvane, SIGTERM) == 0;
-              return;
-            }
-            std::this_thread::sleep_for(2ms);
-          }
-        });
+    const RedirectedRun run = RunHeldAndTerminated(
+        strace, test.heldCall,
+        {"--setup", "--set", "utility.1=changed", "--set", "title=Changed"}, board.Path(),
+        board.Environment({"LSAN_OPTIONS=detect_leaks=0"}), reached, signalled);
     ASSERT_TRUE(signalled) << run.output << run.errors;
     EXPECT_EQ(run.exitStatus, 128 + SIGTERM) << run.errors;
     EXPECT_EQ(board.ReadFile("extfiles.cnf"), test.listInPlace ? newList : oldList);
@@ -286,7 +299,6 @@ TEST(SetupScript, ATerminationWhileWritingLeavesEachFileOldOrNewWhole) {
 TEST(SetupScript, ATerminationBeforeANewBoardHasAFileRemovesTheDirectoryItMade) {
   const std::string strace = StraceProgram();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed; the held setup is not tested";
-  using namespace std::chrono_literals;
   const TempDirectory scratch;
   const fs::path newBoard = scratch.Path() / "board";
   // Held at its first lock, while the first new file is still a hidden one beside its name.
@@ -298,21 +310,10 @@ TEST(SetupScript, ATerminationBeforeANewBoardHasAFileRemovesTheDirectoryItMade) 
     return false;
   };
   bool signalled = false;
-  const RedirectedRun run = RunRedirected(
-      {strace, "-o", "/dev/null", "-e", "inject=flock:delay_exit=1000000:when=1", KELVANE_BINARY,
-       "--setup", "board", "--set", "title=Fresh Board"},
-      "", scratch.Path(), {"PATH=/usr/bin:/bin", "LSAN_OPTIONS=detect_leaks=0"},
-      [&](pid_t tracer) {
-        const auto giveUp = std::chrono::steady_clock::now() + 8s;
-        while (StillRunning(tracer) && std::chrono::steady_clock::now() < giveUp) {
-          if (reached()) {
-            const pid_t kelvane = TracedChild(tracer);
-            signalled = kelvane > 0 && kill(kelvane, SIGTERM) == 0;
-            return;
-          }
-          std::this_thread::sleep_for(2ms);
-        }
-      });
+  const RedirectedRun run =
+      RunHeldAndTerminated(strace, "flock", {"--setup", "board", "--set", "title=Fresh Board"},
+                           scratch.Path(), {"PATH=/usr/bin:/bin", "LSAN_OPTIONS=detect_leaks=0"},
+                           reached, signalled);
   ASSERT_TRUE(signalled) << run.output << run.errors;
   EXPECT_EQ(run.exitStatus, 128 + SIGTERM) << run.errors;
   EXPECT_FALSE(fs::exists(newBoard)) << "the directory made for the board is left behind";
