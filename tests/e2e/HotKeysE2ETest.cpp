@@ -189,17 +189,22 @@ TEST(PrinterEcho, AnEchoStillOnAtTheEndEndsItsJobWithTheProgram) {
   EXPECT_EQ(run.lp.Jobs(), (std::vector<std::string>{"q\r\n"}));
 }
 
-TEST(PrinterEcho, SwitchedOnAndOffWithNothingPrintedBetweenIsNoJob) {
-  // lp refuses a job that holds no byte, as this stand-in refuses every job.
-  HotKeysRun run({.spooler = StandInLp::Behaviour::kRefusesAtEnd});
+// At the prompt, Ctrl+PrtSc twice with nothing printed between, then Q.
+void SwitchTheEchoOnAndOffAndQuit(HotKeysRun& run) {
   PtyProgram& program = run.program;
   ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
   program.Type(kCtrlPrintScreen);
-  program.PumpFor(300ms);
+  program.PumpFor(500ms);
   program.Type(kCtrlPrintScreen);
-  program.PumpFor(300ms);
+  program.PumpFor(500ms);
   Reply(program, "q");
   ExpectCleanEnd(program);
+}
+
+TEST(PrinterEcho, SwitchedOnAndOffWithNothingPrintedBetweenIsNoJob) {
+  // lp refuses a job that holds no byte, as this stand-in refuses every job.
+  HotKeysRun run({.spooler = StandInLp::Behaviour::kRefusesAtEnd});
+  SwitchTheEchoOnAndOffAndQuit(run);
   EXPECT_FALSE(run.lp.Started());
 }
 
@@ -280,14 +285,7 @@ TEST_F(PrinterEchoOnCups, TheSchedulerKeepsWhatWasPrintedWithItsLinesEndedInCrLf
 
 TEST_F(PrinterEchoOnCups, OnAndOffWithNothingPrintedBetweenGivesTheSchedulerNoJob) {
   HotKeysRun run({.cups = &cups});
-  PtyProgram& program = run.program;
-  ASSERT_TRUE(run.AtThePrompt()) << program.Describe();
-  program.Type(kCtrlPrintScreen);
-  program.PumpFor(500ms);
-  program.Type(kCtrlPrintScreen);
-  program.PumpFor(500ms);
-  Reply(program, "q");
-  ExpectCleanEnd(program);
+  SwitchTheEchoOnAndOffAndQuit(run);
   EXPECT_EQ(cups.JobCount(), 0);
 }
 

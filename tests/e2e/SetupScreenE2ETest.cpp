@@ -99,6 +99,14 @@ void QuitAndExpectCleanEnd(PtyProgram& program) {
   EXPECT_EQ(program.TerminalSettings(), program.InitialTerminalSettings());
 }
 
+// Q at the main screen with changes unwritten, and Q again where it asks.
+void QuitWithoutWriting(PtyProgram& program) {
+  Reply(program, "q");
+  ASSERT_TRUE(program.WaitForText("Q once more quits without it")) << program.Describe();
+  Reply(program, "q");
+  QuitAndExpectCleanEnd(program);
+}
+
 TEST(SetupScreen, MakesANewBoardFromNothingThatThenRuns) {
   const TempDirectory scratch;
   const fs::path board = scratch.Path() / "newboard";
@@ -279,10 +287,7 @@ TEST(SetupScreen, ShowsWhatTheCheckSaysOfAValueAsItIsTyped) {
   program.Type(keys::kEnter);
   Reply(program, "q");
   ASSERT_TRUE(program.WaitForText("Enter letter to change:")) << program.Describe();
-  Reply(program, "q");
-  ASSERT_TRUE(program.WaitForText("Q once more quits without it")) << program.Describe();
-  Reply(program, "q");
-  QuitAndExpectCleanEnd(program);
+  QuitWithoutWriting(program);
   EXPECT_EQ(board.ReadFile("COLORS.CHG"), BoardFiles().colors);
 }
 
@@ -308,10 +313,7 @@ TEST(SetupScreen, WritesNothingOfAValueItRefuses) {
   Reply(program, "w");
   ASSERT_TRUE(WaitForTextInColor(program, "Nothing written: color.text:", kLightRed))
       << program.Describe();
-  Reply(program, "q");
-  ASSERT_TRUE(program.WaitForText("Q once more quits without it")) << program.Describe();
-  Reply(program, "q");
-  QuitAndExpectCleanEnd(program);
+  QuitWithoutWriting(program);
 
   const BoardFiles files;
   EXPECT_EQ(board.ReadFile("UTILS.CNF"), files.utils);
@@ -412,10 +414,7 @@ TEST(SetupScreen, KeepsTheQuestionAboveTheReplyOnANarrowedScreen) {
   ASSERT_TRUE(program.WaitForText("Utility 3 is set")) << program.Describe();
   Reply(program, "q");
   ASSERT_TRUE(program.WaitForText("Enter letter to change:")) << program.Describe();
-  Reply(program, "q");
-  ASSERT_TRUE(program.WaitForText("Q once more quits without it")) << program.Describe();
-  Reply(program, "q");
-  QuitAndExpectCleanEnd(program);
+  QuitWithoutWriting(program);
   EXPECT_EQ(board.ReadFile("extfiles.cnf"), BoardFiles().extfiles);
 }
 
